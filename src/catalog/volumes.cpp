@@ -1,0 +1,75 @@
+#include "volumes.h"
+
+#include "platform/codepage.h"
+#include "platform/file_attributes.h"
+#include "platform/files.h"
+#include "platform/locations.h"
+
+namespace kob::catalog {
+
+namespace platform = kob::platform;
+
+QString catalogueFolder() { return platform::catalogueHome() + u"\\Volumes"; }
+
+QStringList listVolumeFiles(QStringView pattern) {
+    platform::ListingOptions options;
+    options.includeHidden = true;
+    options.includeSystem = true;
+    QStringList names;
+    if (platform::listFolder(catalogueFolder(), platform::NamePattern(pattern), options, names)) {
+        return {};
+    }
+    return names;
+}
+
+QString displayTitle(QStringView fileName) {
+    return fileName.chopped(std::min<qsizetype>(kOpenVolumeExtension.size(), fileName.size()))
+        .toString();
+}
+
+std::error_code readVolume(QStringView fileName, QByteArray& bytes) {
+    return platform::readWholeFile(QString(catalogueFolder() + u'\\' + fileName), bytes);
+}
+
+bool isValidVolumeTitle(QStringView title) {
+    if (title.isEmpty()) {
+        return false;
+    }
+    for (const QChar c : title) {
+        if (c.unicode() < 32 || c.unicode() == 127 || QStringView(u"*\\/:?<>|\"").contains(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString volumeFilePath(QStringView title, VolumeKind kind) {
+    const QStringView extension =
+        kind == VolumeKind::Protected ? kProtectedVolumeExtension : kOpenVolumeExtension;
+    return platform::catalogueHome() + u'\\' + u"Volumes\\" + title + extension;
+}
+
+QByteArray volumeContent(const QStringList& entries) {
+    QByteArray content;
+    qsizetype size = 0;
+    for (const QString& entry : entries) {
+        size += entry.size() + 2;
+    }
+    content.reserve(size + size / 8);
+    for (const QString& entry : entries) {
+        content.append(platform::encodeSystemText(entry));
+        content.append("\r\n", 2);
+    }
+    return content;
+}
+
+std::error_code writeVolume(QStringView title, VolumeKind kind, QByteArrayView content) {
+    if (!isValidVolumeTitle(title)) {
+        return std::make_error_code(std::errc::invalid_argument);
+    }
+    const std::uint32_t attributes =
+        kind == VolumeKind::Protected ? platform::FileAttribute::Hidden : platform::FileAttribute::Normal;
+    return platform::replaceFile(volumeFilePath(title, kind), content, attributes);
+}
+
+}  // namespace kob::catalog

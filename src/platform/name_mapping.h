@@ -1,0 +1,31 @@
+#pragma once
+// Mapping between POSIX file names (bytes) and the names a Windows-form path
+// can carry (Unicode text).
+//
+// A POSIX name may hold bytes that a Windows name cannot: the control
+// characters 1 to 31, the characters \ : * ? " < > |, and bytes that are not
+// valid UTF-8. Each such character maps to the private-use character
+// U+F000 + its code, and each byte 0x80 to 0xFF outside valid UTF-8 maps to
+// U+F000 + the byte. The reverse mapping restores the exact POSIX name, so a
+// catalogue line never holds a line break or a backslash that is not a
+// separator. (The same convention is used by other POSIX systems that serve
+// Windows clients.)
+//
+// A POSIX name that already holds one of the characters U+F001 to U+F0FF that
+// the mapping produces cannot be told apart from a mapped one: it is shown as
+// it is, and the reverse mapping turns those characters into the bytes they
+// stand for. Such names do not occur in practice.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include "platform_export.h"
+
+namespace kob::platform {
+
+KOB_PLATFORM_EXPORT QString windowsNameFromPosix(QByteArrayView posixName);
+KOB_PLATFORM_EXPORT QByteArray posixNameFromWindows(QStringView windowsName);
+
+}  // namespace kob::platform

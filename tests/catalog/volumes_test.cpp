@@ -1,0 +1,108 @@
+#include "catalog/volumes.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "platform/file_attributes.h"
+#include "support/test_system.h"
+
+namespace kob::catalog {
+namespace {
+
+using kob::testing::Operation;
+using kob::testing::TestSystem;
+
+TEST(Volumes, AVolumeIsItsEntriesEachEndedByCarriageReturnAndLineFeed) {
+    TestSystem test;
+    const QStringList entries{u"D:\\SETUP.EXE"_qs, u"D:\\DOCS\\MANUAL.TXT"_qs,
+                              u"D:\\Fotos\\\u00E9t\u00E9.jpg"_qs};
+    ASSERT_FALSE(writeVolume(u"Games 1", VolumeKind::Open, volumeContent(entries)));
+    EXPECT_EQ(test.readFile("home/Volumes/Games 1.kobt"),
+              QByteArray("D:\\SETUP.EXE\r\nD:\\DOCS\\MANUAL.TXT\r\nD:\\Fotos\\\xC3\xA9t\xC3\xA9.jpg\r\n"));
+}
+
+TEST(Volumes, ProtectedVolumesAreHiddenAndListedOnlyByTheirPattern) {
+    TestSystem test;
+    ASSERT_FALSE(writeVolume(u"Backup", VolumeKind::Open, "C:\\a\r\n"));
+    ASSERT_FALSE(writeVolume(u"Backup", VolumeKind::Protected, "C:\\b\r\n"));
+    std::uint32_t attributes = 0;
+    ASSERT_FALSE(platform::getFileAttributes(volumeFilePath(u"Backup", VolumeKind::Protected),
+                                             attributes));
+    EXPECT_EQ(attributes, platform::FileAttribute::Hidden);
+    ASSERT_FALSE(platform::getFileAttributes(volumeFilePath(u"Backup", VolumeKind::Open),
+                                             attributes));
+    EXPECT_EQ(attributes & platform::FileAttribute::Hidden, 0u);
+
+    EXPECT_EQ(listVolumeFiles(kOpenVolumesPattern), QStringList{u"Backup.kobt"_qs});
+    // Name order puts the protected one first.
+    EXPECT_EQ(listVolumeFiles(kAllVolumesPattern),
+              (QStringList{u"Backup.kobd"_qs, u"Backup.kobt"_qs}));
+}
+
+TEST(Volumes, ListsOnlyVolumeFilesOfTheFolderItself) {
+    TestSystem test;
+    for (const char* name : {"A.B.kobt", "X.KOBT", "notes.txt", "Sub/Inner.kobt", "b.kobd"}) {
+        test.writeFile(QByteArray("home/Volumes/") + name, "C:\\x\r\n");
+    }
+    QDir().mkpath(QFile::decodeName(test.posix("home/Volumes/Folder.kobt")));
+    const QStringList files = listVolumeFiles(kOpenVolumesPattern);
+    EXPECT_EQ(files, (QStringList{u"A.B.kobt"_qs, u"X.KOBT"_qs}));
+    QStringList titles;
+    for (const QString& file : files) {
+        titles << displayTitle(file);
+    }
+    EXPECT_EQ(titles, (QStringList{u"A.B"_qs, u"X"_qs}));
+}
+
+TEST(Volumes, WritingAgainLeavesOnlyTheNewEntries) {
+    TestSystem test;
+    ASSERT_FALSE(writeVolume(u"V", VolumeKind::Protected, "C:\\one\r\nC:\\two\r\nC:\\three\r\n"));
+    ASSERT_FALSE(writeVolume(u"V", VolumeKind::Protected, "C:\\new\r\n"));
+    EXPECT_EQ(test.readFile("home/Volumes/V.kobd"), QByteArray("C:\\new\r\n"));
+}
+
+TEST(Volumes, AFailingWriteLeavesTheFormerVolume) {
+    TestSystem test;
+    ASSERT_FALSE(writeVolume(u"V", VolumeKind::Open, "C:\\former\r\n"));
+    test.files().failOn(Operation::Create, "/Volumes/", std::errc::no_space_on_device);
+    EXPECT_EQ(writeVolume(u"V", VolumeKind::Open, "C:\\new\r\n"), std::errc::no_space_on_device);
+    EXPECT_EQ(test.readFile("home/Volumes/V.kobt"), QByteArray("C:\\former\r\n"));
+    EXPECT_EQ(listVolumeFiles(kAllVolumesPattern), QStringList{u"V.kobt"_qs});
+}
+
+TEST(Volumes, AMissingCatalogueFolderListsNothingAndIsNeverCreated) {
+    TestSystem test;
+    ASSERT_TRUE(QDir(QFile::decodeName(test.posix("home/Volumes"))).removeRecursively());
+    EXPECT_TRUE(listVolumeFiles(kAllVolumesPattern).isEmpty());
+    EXPECT_TRUE(writeVolume(u"V", VolumeKind::Open, "C:\\x\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(test.posix("home/Volumes"))));
+}
+
+TEST(Volumes, TitlesThatCouldLeaveTheCatalogueAreRefused) {
+    TestSystem test;
+    for (const char16_t* title :
+         {u"", u"a/b", u"a\\b", u"..\\up", u"C:x", u"a*", u"a?", u"a<", u"a>", u"a|", u"a\"",
+          u"line\nbreak", u"tab\there"}) {
+        EXPECT_FALSE(isValidVolumeTitle(QStringView(title)));
+        EXPECT_EQ(writeVolume(QStringView(title), VolumeKind::Open, "C:\\x\r\n"),
+                  std::errc::invalid_argument);
+    }
+    for (const char16_t* title : {u"Backup 3", u"A.B", u"..", u"\u00E9t\u00E9 [2024]"}) {
+        EXPECT_TRUE(isValidVolumeTitle(QStringView(title)));
+    }
+    EXPECT_TRUE(listVolumeFiles(kAllVolumesPattern).isEmpty());
+}
+
+TEST(Volumes, ReadsAVolumeWhole) {
+    TestSystem test;
+    test.writeFile("home/Volumes/Old.kobt", "C:\\caf\xE9\r\n");
+    QByteArray bytes;
+    ASSERT_FALSE(readVolume(u"Old.kobt", bytes));
+    EXPECT_EQ(bytes, QByteArray("C:\\caf\xE9\r\n"));
+    EXPECT_TRUE(readVolume(u"Missing.kobt", bytes));
+}
+
+}  // namespace
+}  // namespace kob::catalog

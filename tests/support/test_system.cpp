@@ -1,0 +1,181 @@
+#include "test_system.h"
+
+#include <QDir>
+#include <QFile>
+#include <stdexcept>
+
+namespace kob::testing {
+
+std::optional<QByteArray> FakeSystemSource::environment(const char* name) const {
+    const auto found = environmentValues.find(QByteArray(name));
+    if (found == environmentValues.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+std::error_code FaultyFileBackend::faultFor(Operation operation, const QByteArray& path) const {
+    for (const Fault& fault : faults_) {
+        if (fault.operation == operation && path.contains(fault.pathPart)) {
+            return std::make_error_code(fault.error);
+        }
+    }
+    return {};
+}
+
+std::error_code FaultyFileBackend::status(const QByteArray& path,
+                                          platform::NodeStatus& out) const {
+    if (const auto error = faultFor(Operation::Status, path)) {
+        return error;
+    }
+    return FileBackend::status(path, out);
+}
+
+std::error_code FaultyFileBackend::readFile(const QByteArray& path, QByteArray& out) const {
+    if (const auto error = faultFor(Operation::Read, path)) {
+        return error;
+    }
+    return FileBackend::readFile(path, out);
+}
+
+std::error_code FaultyFileBackend::createFile(const QByteArray& path, QByteArrayView data,
+                                              mode_t mode) {
+    if (const auto error = faultFor(Operation::Create, path)) {
+        return error;
+    }
+    return FileBackend::createFile(path, data, mode);
+}
+
+std::error_code FaultyFileBackend::rename(const QByteArray& from, const QByteArray& to) {
+    if (const auto error = faultFor(Operation::Rename, to)) {
+        return error;
+    }
+    const auto error = FileBackend::rename(from, to);
+    if (!error) {
+        // Extended attributes travel with the file.
+        std::map<std::pair<QByteArray, QByteArray>, QByteArray> moved;
+        for (auto it = storedXattrs_.begin(); it != storedXattrs_.end();) {
+            if (it->first.first == to) {
+                it = storedXattrs_.erase(it);
+            } else if (it->first.first == from) {
+                moved[{to, it->first.second}] = it->second;
+                it = storedXattrs_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        storedXattrs_.merge(moved);
+    }
+    return error;
+}
+
+std::error_code FaultyFileBackend::remove(const QByteArray& path) {
+    if (const auto error = faultFor(Operation::Remove, path)) {
+        return error;
+    }
+    const auto error = FileBackend::remove(path);
+    if (!error) {
+        std::erase_if(storedXattrs_, [&](const auto& item) { return item.first.first == path; });
+    }
+    return error;
+}
+
+std::error_code FaultyFileBackend::setMode(const QByteArray& path, mode_t mode) {
+    if (const auto error = faultFor(Operation::SetMode, path)) {
+        return error;
+    }
+    return FileBackend::setMode(path, mode);
+}
+
+std::error_code FaultyFileBackend::readFolder(const QByteArray& path,
+                                              std::vector<platform::FolderEntry>& out) const {
+    if (const auto error = faultFor(Operation::ReadFolder, path)) {
+        return error;
+    }
+    return FileBackend::readFolder(path, out);
+}
+
+bool FaultyFileBackend::canEnterFolder(const QByteArray& path) const {
+    return !unenterable.contains(path) && FileBackend::canEnterFolder(path);
+}
+
+std::error_code FaultyFileBackend::getExtendedAttribute(const QByteArray& path, const char* name,
+                                                        QByteArray& out) const {
+    if (xattrs == Xattrs::Unsupported) {
+        return std::make_error_code(std::errc::not_supported);
+    }
+    const auto found = storedXattrs_.find({path, QByteArray(name)});
+    if (found == storedXattrs_.end()) {
+        return std::make_error_code(std::errc::no_message_available);
+    }
+    out = found->second;
+    return {};
+}
+
+std::error_code FaultyFileBackend::setExtendedAttribute(const QByteArray& path, const char* name,
+                                                        QByteArrayView value) {
+    if (const auto error = faultFor(Operation::SetXattr, path)) {
+        return error;
+    }
+    if (xattrs == Xattrs::Unsupported) {
+        return std::make_error_code(std::errc::not_supported);
+    }
+    storedXattrs_[{path, QByteArray(name)}] = value.toByteArray();
+    return {};
+}
+
+std::error_code FaultyFileBackend::removeExtendedAttribute(const QByteArray& path,
+                                                           const char* name) {
+    if (xattrs == Xattrs::Unsupported) {
+        return std::make_error_code(std::errc::not_supported);
+    }
+    return storedXattrs_.erase({path, QByteArray(name)}) != 0
+               ? std::error_code{}
+               : std::make_error_code(std::errc::no_message_available);
+}
+
+TestSystem::TestSystem() {
+    if (!folder_.isValid()) {
+        throw std::runtime_error("cannot create a temporary folder");
+    }
+    root_ = QFile::encodeName(folder_.path());
+    for (const char* sub : {"c", "d", "program", "home/Volumes"}) {
+        QDir().mkpath(QFile::decodeName(posix(sub)));
+    }
+    auto source = std::make_unique<FakeSystemSource>();
+    auto files = std::make_unique<FaultyFileBackend>();
+    source_ = source.get();
+    files_ = files.get();
+    source_->environmentValues["KOB_DELV_HOME"] = posix("home");
+    source_->environmentValues["KOB_DELV_DRIVES"] = "C=" + posix("c") + ";D=" + posix("d");
+    source_->executable = posix("program/KOB-DELV");
+    source_->workingFolder = posix("c");
+    scoped_.emplace(std::make_unique<platform::System>(std::move(source), std::move(files)));
+}
+
+QString TestSystem::home() const { return QFile::decodeName(posix("home")); }
+
+void TestSystem::writeFile(const QByteArray& relative, const QByteArray& bytes) const {
+    const QString path = QFile::decodeName(posix(relative));
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes.data(), bytes.size()) != bytes.size()) {
+        throw std::runtime_error("cannot write a test file");
+    }
+}
+
+QByteArray TestSystem::readFile(const QByteArray& relative) const {
+    QFile file(QFile::decodeName(posix(relative)));
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error("cannot read a test file");
+    }
+    return file.readAll();
+}
+
+void TestSystem::setDrives(const QByteArray& spec) {
+    source_->environmentValues["KOB_DELV_DRIVES"] = spec;
+    scoped_->get().refreshDrives();
+}
+
+}  // namespace kob::testing
