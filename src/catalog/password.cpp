@@ -83,10 +83,10 @@ std::optional<PasswordVerifier> PasswordVerifier::fromNewPassword(QStringView pa
     }
     const QByteArray plain = password.toUtf8();
     char hash[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str_alg(hash, plain.constData(), static_cast<unsigned long long>(plain.size()),
-                              crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                              crypto_pwhash_MEMLIMIT_INTERACTIVE,
-                              crypto_pwhash_ALG_ARGON2ID13) != 0) {
+    if (crypto_pwhash_str_alg(
+            hash, plain.constData(), static_cast<unsigned long long>(plain.size()),
+            crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
+            crypto_pwhash_ALG_ARGON2ID13) != 0) {
         return std::nullopt;
     }
     PasswordVerifier verifier;

@@ -49,7 +49,9 @@ std::optional<QByteArray> hashLineOf(QStringView password, PasswordVerifier& ver
 
 }  // namespace
 
-QString settingsFilePath() { return platform::catalogueHome() + u"\\Kob-Delv.ini"; }
+QString settingsFilePath() {
+    return platform::catalogueHome() + u"\\Kob-Delv.ini";
+}
 
 QByteArray formatNumberText(float value) {
     double number = static_cast<double>(value);

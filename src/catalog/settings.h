@@ -19,7 +19,7 @@
 namespace kob::catalog {
 
 struct WindowSize {
-    float width = 0;   // twips, outer size
+    float width = 0;  // twips, outer size
     float height = 0;
 
     friend bool operator==(const WindowSize&, const WindowSize&) = default;

@@ -9,7 +9,9 @@ namespace kob::catalog {
 
 namespace platform = kob::platform;
 
-QString catalogueFolder() { return platform::catalogueHome() + u"\\Volumes"; }
+QString catalogueFolder() {
+    return platform::catalogueHome() + u"\\Volumes";
+}
 
 QStringList listVolumeFiles(QStringView pattern) {
     platform::ListingOptions options;
@@ -67,8 +69,9 @@ std::error_code writeVolume(QStringView title, VolumeKind kind, QByteArrayView c
     if (!isValidVolumeTitle(title)) {
         return std::make_error_code(std::errc::invalid_argument);
     }
-    const std::uint32_t attributes =
-        kind == VolumeKind::Protected ? platform::FileAttribute::Hidden : platform::FileAttribute::Normal;
+    const std::uint32_t attributes = kind == VolumeKind::Protected
+                                         ? platform::FileAttribute::Hidden
+                                         : platform::FileAttribute::Normal;
     return platform::replaceFile(volumeFilePath(title, kind), content, attributes);
 }
 

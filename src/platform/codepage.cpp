@@ -46,12 +46,16 @@ QString decodeWindows1252(QByteArrayView bytes) {
     return out;
 }
 
-bool isValidUtf8Text(QByteArrayView bytes) { return isValidUtf8(bytes); }
+bool isValidUtf8Text(QByteArrayView bytes) {
+    return isValidUtf8(bytes);
+}
 
 QString decodeSystemText(QByteArrayView bytes) {
     return isValidUtf8(bytes) ? QString::fromUtf8(bytes) : decodeWindows1252(bytes);
 }
 
-QByteArray encodeSystemText(QStringView text) { return text.toUtf8(); }
+QByteArray encodeSystemText(QStringView text) {
+    return text.toUtf8();
+}
 
 }  // namespace kob::platform

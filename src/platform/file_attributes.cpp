@@ -9,12 +9,14 @@
 namespace kob::platform {
 namespace {
 
-constexpr std::uint32_t kStoredBits = FileAttribute::Hidden | FileAttribute::System |
-                                      FileAttribute::Archive;
+constexpr std::uint32_t kStoredBits =
+    FileAttribute::Hidden | FileAttribute::System | FileAttribute::Archive;
 constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 
 // ENOTSUP and EOPNOTSUPP are one value on Linux.
-bool isUnsupported(const std::error_code& error) { return error == std::errc::not_supported; }
+bool isUnsupported(const std::error_code& error) {
+    return error == std::errc::not_supported;
+}
 
 bool nameStartsWithPeriod(const QByteArray& posixPath) {
     const qsizetype slash = posixPath.lastIndexOf('/');
@@ -73,8 +75,7 @@ std::error_code setAttributesOfPosixPath(FileBackend& files, const QByteArray& p
             error.clear();
         }
     } else {
-        error = files.setExtendedAttribute(posix, kAttributesXattr,
-                                           QByteArray::number(stored));
+        error = files.setExtendedAttribute(posix, kAttributesXattr, QByteArray::number(stored));
     }
     return isUnsupported(error) ? std::error_code{} : error;
 }

@@ -12,7 +12,9 @@
 namespace kob::platform {
 namespace {
 
-std::error_code lastError() { return {errno, std::generic_category()}; }
+std::error_code lastError() {
+    return {errno, std::generic_category()};
+}
 
 // Closes a descriptor on every path out of a scope.
 class Descriptor {
@@ -86,8 +88,8 @@ std::error_code FileBackend::readFile(const QByteArray& path, QByteArray& out) c
         if (used == data.size()) {
             data.resize(data.size() * 2);
         }
-        const ssize_t got = ::read(fd.get(), data.data() + used,
-                                   static_cast<std::size_t>(data.size() - used));
+        const ssize_t got =
+            ::read(fd.get(), data.data() + used, static_cast<std::size_t>(data.size() - used));
         if (got < 0) {
             if (errno == EINTR) {
                 continue;

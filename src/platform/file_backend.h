@@ -30,9 +30,9 @@ struct NodeStatus {
 };
 
 struct FolderEntry {
-    QByteArray name;               // one POSIX name, never "." or ".."
+    QByteArray name;                 // one POSIX name, never "." or ".."
     NodeType type = NodeType::File;  // symbolic links are Files
-    dev_t device = 0;              // filled for Folders only: lets callers skip mount points
+    dev_t device = 0;                // filled for Folders only: lets callers skip mount points
 };
 
 class KOB_PLATFORM_EXPORT FileBackend {

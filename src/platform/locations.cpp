@@ -4,9 +4,7 @@
 #include "system.h"
 
 namespace kob::platform {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 QString programFolder() {
     const QByteArray executable = system().source().executablePath();
@@ -14,7 +12,8 @@ QString programFolder() {
 }
 
 QString catalogueHome() {
-    if (const auto home = system().source().environment("KOB_DELV_HOME"); home && !home->isEmpty()) {
+    if (const auto home = system().source().environment("KOB_DELV_HOME");
+        home && !home->isEmpty()) {
         const QByteArray folder =
             home->startsWith('/') ? *home : system().source().workingDirectory() + '/' + *home;
         return pathFromPosix(folder);

@@ -50,8 +50,8 @@ QString windowsNameFromPosix(QByteArrayView posixName) {
             ++at;
             continue;
         }
-        appendCodePoint(out, needsMapping(step.codePoint) ? kMappedBase + step.codePoint
-                                                          : step.codePoint);
+        appendCodePoint(
+            out, needsMapping(step.codePoint) ? kMappedBase + step.codePoint : step.codePoint);
         at += step.length;
     }
     return out;

@@ -6,7 +6,9 @@
 namespace kob::platform {
 namespace {
 
-bool isSeparator(QChar c) { return c == u'\\' || c == u'/'; }
+bool isSeparator(QChar c) {
+    return c == u'\\' || c == u'/';
+}
 
 bool isDriveLetter(QChar c) {
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
@@ -53,7 +55,9 @@ QString pathFromPosix(const QByteArray& posixPath) {
     return u'/' + names.join(u'/');
 }
 
-QString driveRoot(QChar driveLetter) { return QString(driveLetter.toUpper()) + u":\\"; }
+QString driveRoot(QChar driveLetter) {
+    return QString(driveLetter.toUpper()) + u":\\";
+}
 
 std::optional<NormalPath> normalisePath(QStringView path) {
     if (path.isEmpty()) {
@@ -138,9 +142,9 @@ std::optional<QString> windowsPathOf(const DriveTable& drives, const QByteArray&
         if (root.endsWith('/')) {
             root.chop(1);
         }
-        const bool holds = posixPath == root || (posixPath.startsWith(root) &&
-                                                 posixPath.size() > root.size() &&
-                                                 posixPath[root.size()] == '/');
+        const bool holds =
+            posixPath == root || (posixPath.startsWith(root) && posixPath.size() > root.size() &&
+                                  posixPath[root.size()] == '/');
         if (holds && root.size() > bestLength) {
             best = &drive;
             bestLength = root.size();

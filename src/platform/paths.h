@@ -23,7 +23,7 @@ namespace kob::platform {
 
 // A path with its drive (or none, for a POSIX path) and its components.
 struct NormalPath {
-    QChar drive;           // upper case; null for an absolute POSIX path
+    QChar drive;             // upper case; null for an absolute POSIX path
     QStringList components;  // Windows-form names, no empty ones, no "." or ".."
 
     // "D:\DOCS\MANUAL.TXT", "D:\" for a drive's root; "/home/me" for POSIX paths.

@@ -62,7 +62,9 @@ QChar System::currentDrive() {
     return *currentDrive_;
 }
 
-void System::setCurrentDrive(QChar driveLetter) { currentDrive_ = driveLetter.toUpper(); }
+void System::setCurrentDrive(QChar driveLetter) {
+    currentDrive_ = driveLetter.toUpper();
+}
 
 System& system() {
     if (installedSystem == nullptr) {
@@ -78,6 +80,8 @@ ScopedSystem::ScopedSystem(std::unique_ptr<System> replacement)
     installedSystem = installed_.get();
 }
 
-ScopedSystem::~ScopedSystem() { installedSystem = previous_; }
+ScopedSystem::~ScopedSystem() {
+    installedSystem = previous_;
+}
 
 }  // namespace kob::platform

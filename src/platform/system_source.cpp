@@ -18,7 +18,9 @@ std::optional<QByteArray> SystemSource::environment(const char* name) const {
     return std::nullopt;
 }
 
-QString SystemSource::mountTablePath() const { return QStringLiteral("/proc/self/mountinfo"); }
+QString SystemSource::mountTablePath() const {
+    return QStringLiteral("/proc/self/mountinfo");
+}
 
 std::optional<QString> SystemSource::filesystemLabel(const QByteArray& device) const {
     // libblkid answers from its cache where it may not read the device itself.

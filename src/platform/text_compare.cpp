@@ -2,7 +2,9 @@
 
 namespace kob::platform {
 
-QString foldCase(QStringView text) { return text.toString().toCaseFolded(); }
+QString foldCase(QStringView text) {
+    return text.toString().toCaseFolded();
+}
 
 bool nameLessIgnoringCase(QStringView a, QStringView b) {
     const int folded = a.compare(b, Qt::CaseInsensitive);

@@ -36,10 +36,16 @@ private:
 
 }  // namespace
 
-std::ostream& ProcessConsole::out() { return std::cout; }
-std::ostream& ProcessConsole::err() { return std::cerr; }
+std::ostream& ProcessConsole::out() {
+    return std::cout;
+}
+std::ostream& ProcessConsole::err() {
+    return std::cerr;
+}
 
-bool ProcessConsole::inputIsTerminal() const { return ::isatty(STDIN_FILENO) == 1; }
+bool ProcessConsole::inputIsTerminal() const {
+    return ::isatty(STDIN_FILENO) == 1;
+}
 
 std::optional<QString> ProcessConsole::readSecret(const QString& prompt) {
     std::cerr << prompt.toStdString() << std::flush;

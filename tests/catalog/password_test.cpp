@@ -47,8 +47,8 @@ TEST(PasswordShift, DropsAStoredCharacterThatWouldPass255) {
 }
 
 TEST(PasswordShift, RefusesWhatHasNoStoredForm) {
-    EXPECT_FALSE(ScramblePassword(u"\u0001"));    // below the shift
-    EXPECT_FALSE(ScramblePassword(u"\u0101"));    // outside Windows-1252
+    EXPECT_FALSE(ScramblePassword(u"\u0001"));  // below the shift
+    EXPECT_FALSE(ScramblePassword(u"\u0101"));  // outside Windows-1252
 }
 
 TEST(MasterPassword, AHashVerifiesOnlyTheRightPassword) {

@@ -29,8 +29,14 @@ TEST(NumberText, WritesAtMostSevenSignificantDigits) {
         const char* text;
     };
     const Case cases[] = {
-        {7815, "7815"}, {5685, "5685"}, {0, "0"},          {-120, "-120"},
-        {12.5F, "12.5"}, {0.25F, "0.25"}, {123456789.0F, "123456800"}, {1.0F / 3, "0.3333333"},
+        {7815, "7815"},
+        {5685, "5685"},
+        {0, "0"},
+        {-120, "-120"},
+        {12.5F, "12.5"},
+        {0.25F, "0.25"},
+        {123456789.0F, "123456800"},
+        {1.0F / 3, "0.3333333"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(formatNumberText(c.value), QByteArray(c.text)) << c.text;

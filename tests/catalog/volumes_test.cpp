@@ -20,7 +20,8 @@ TEST(Volumes, AVolumeIsItsEntriesEachEndedByCarriageReturnAndLineFeed) {
                               u"D:\\Fotos\\\u00E9t\u00E9.jpg"_qs};
     ASSERT_FALSE(writeVolume(u"Games 1", VolumeKind::Open, volumeContent(entries)));
     EXPECT_EQ(test.readFile("home/Volumes/Games 1.kobt"),
-              QByteArray("D:\\SETUP.EXE\r\nD:\\DOCS\\MANUAL.TXT\r\nD:\\Fotos\\\xC3\xA9t\xC3\xA9.jpg\r\n"));
+              QByteArray(
+                  "D:\\SETUP.EXE\r\nD:\\DOCS\\MANUAL.TXT\r\nD:\\Fotos\\\xC3\xA9t\xC3\xA9.jpg\r\n"));
 }
 
 TEST(Volumes, ProtectedVolumesAreHiddenAndListedOnlyByTheirPattern) {
@@ -28,11 +29,11 @@ TEST(Volumes, ProtectedVolumesAreHiddenAndListedOnlyByTheirPattern) {
     ASSERT_FALSE(writeVolume(u"Backup", VolumeKind::Open, "C:\\a\r\n"));
     ASSERT_FALSE(writeVolume(u"Backup", VolumeKind::Protected, "C:\\b\r\n"));
     std::uint32_t attributes = 0;
-    ASSERT_FALSE(platform::getFileAttributes(volumeFilePath(u"Backup", VolumeKind::Protected),
-                                             attributes));
+    ASSERT_FALSE(
+        platform::getFileAttributes(volumeFilePath(u"Backup", VolumeKind::Protected), attributes));
     EXPECT_EQ(attributes, platform::FileAttribute::Hidden);
-    ASSERT_FALSE(platform::getFileAttributes(volumeFilePath(u"Backup", VolumeKind::Open),
-                                             attributes));
+    ASSERT_FALSE(
+        platform::getFileAttributes(volumeFilePath(u"Backup", VolumeKind::Open), attributes));
     EXPECT_EQ(attributes & platform::FileAttribute::Hidden, 0u);
 
     EXPECT_EQ(listVolumeFiles(kOpenVolumesPattern), QStringList{u"Backup.kobt"_qs});
@@ -82,9 +83,8 @@ TEST(Volumes, AMissingCatalogueFolderListsNothingAndIsNeverCreated) {
 
 TEST(Volumes, TitlesThatCouldLeaveTheCatalogueAreRefused) {
     TestSystem test;
-    for (const char16_t* title :
-         {u"", u"a/b", u"a\\b", u"..\\up", u"C:x", u"a*", u"a?", u"a<", u"a>", u"a|", u"a\"",
-          u"line\nbreak", u"tab\there"}) {
+    for (const char16_t* title : {u"", u"a/b", u"a\\b", u"..\\up", u"C:x", u"a*", u"a?", u"a<",
+                                  u"a>", u"a|", u"a\"", u"line\nbreak", u"tab\there"}) {
         EXPECT_FALSE(isValidVolumeTitle(QStringView(title)));
         EXPECT_EQ(writeVolume(QStringView(title), VolumeKind::Open, "C:\\x\r\n"),
                   std::errc::invalid_argument);

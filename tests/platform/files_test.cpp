@@ -78,8 +78,8 @@ TEST(Files, AttributesKeepHiddenSystemAndReadOnly) {
     ASSERT_FALSE(getFileAttributes(u"D:\\f", attributes));
     EXPECT_EQ(attributes, FileAttribute::Normal);
 
-    ASSERT_FALSE(setFileAttributes(u"D:\\f", FileAttribute::Hidden | FileAttribute::System |
-                                                 FileAttribute::ReadOnly));
+    ASSERT_FALSE(setFileAttributes(
+        u"D:\\f", FileAttribute::Hidden | FileAttribute::System | FileAttribute::ReadOnly));
     ASSERT_FALSE(getFileAttributes(u"D:\\f", attributes));
     EXPECT_EQ(attributes, FileAttribute::Hidden | FileAttribute::System | FileAttribute::ReadOnly);
 

@@ -19,8 +19,8 @@ TEST(NameMapping, MapsWhatAWindowsNameCannotHold) {
         {"cr\r", u"cr\uF00D"_qs},
         {"back\\slash", u"back\uF05Cslash"_qs},
         {"a:b*c?d\"e<f>g|h", u"a\uF03Ab\uF02Ac\uF03Fd\uF022e\uF03Cf\uF03Eg\uF07Ch"_qs},
-        {"caf\xE9", u"caf\uF0E9"_qs},           // not UTF-8
-        {"\xC3", u"\uF0C3"_qs},                 // cut-short sequence
+        {"caf\xE9", u"caf\uF0E9"_qs},            // not UTF-8
+        {"\xC3", u"\uF0C3"_qs},                  // cut-short sequence
         {"\xF0\x9F\x98\x80", u"\U0001F600"_qs},  // outside the BMP
     };
     for (const Case& c : cases) {

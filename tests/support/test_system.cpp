@@ -23,8 +23,7 @@ std::error_code FaultyFileBackend::faultFor(Operation operation, const QByteArra
     return {};
 }
 
-std::error_code FaultyFileBackend::status(const QByteArray& path,
-                                          platform::NodeStatus& out) const {
+std::error_code FaultyFileBackend::status(const QByteArray& path, platform::NodeStatus& out) const {
     if (const auto error = faultFor(Operation::Status, path)) {
         return error;
     }
@@ -153,7 +152,9 @@ TestSystem::TestSystem() {
     scoped_.emplace(std::make_unique<platform::System>(std::move(source), std::move(files)));
 }
 
-QString TestSystem::home() const { return QFile::decodeName(posix("home")); }
+QString TestSystem::home() const {
+    return QFile::decodeName(posix("home"));
+}
 
 void TestSystem::writeFile(const QByteArray& relative, const QByteArray& bytes) const {
     const QString path = QFile::decodeName(posix(relative));

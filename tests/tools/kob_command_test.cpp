@@ -63,9 +63,9 @@ TEST(KobInit, CreatesTheCatalogueAndTheSettingsFile) {
 
     catalog::Settings settings;
     catalog::WindowSize size;
-    ASSERT_EQ(settings.LoadSettings(catalog::LoadStage::StartUp, catalog::kMainWindowDesignSize,
-                                    size),
-              catalog::LoadResult::Loaded);
+    ASSERT_EQ(
+        settings.LoadSettings(catalog::LoadStage::StartUp, catalog::kMainWindowDesignSize, size),
+        catalog::LoadResult::Loaded);
     EXPECT_TRUE(settings.MasterPassword().verify(u"first pw"));
     EXPECT_EQ(size, catalog::kMainWindowDesignSize);
 }
