@@ -24,10 +24,10 @@ ListingOptions everyFile() {
 
 TEST(Files, ListsAndReadsNamesAWindowsPathCannotHold) {
     TestSystem test;
-    test.writeFile("d/line\nbreak.txt", "1");
-    test.writeFile("d/back\\slash.txt", "2");
+    test.writeFile("d/back\\slash.txt", "1");
+    test.writeFile("d/caf\xE9.txt", "2");
     test.writeFile("d/co:lon.txt", "3");
-    test.writeFile("d/caf\xE9.txt", "4");
+    test.writeFile("d/line\nbreak.txt", "4");
     QStringList names;
     ASSERT_FALSE(listFolder(u"D:\\", NamePattern(u"*.*"), everyFile(), names));
     const QStringList expected{u"back\uF05Cslash.txt"_qs, u"caf\uF0E9.txt"_qs,
@@ -35,7 +35,7 @@ TEST(Files, ListsAndReadsNamesAWindowsPathCannotHold) {
     EXPECT_EQ(names, expected);
     QByteArray content;
     for (qsizetype i = 0; i < names.size(); ++i) {
-        ASSERT_FALSE(readWholeFile(u"D:\\" + names[i], content));
+        ASSERT_FALSE(readWholeFile(QString(u"D:\\" + names[i]), content));
         EXPECT_EQ(content, QByteArray::number(i + 1));
     }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QList>
 #include <QRandomGenerator>
 
 namespace kob::platform {
@@ -45,7 +46,7 @@ TEST(NameMapping, RoundTripsRandomByteNames) {
     int checked = 0;
     for (int round = 0; round < 20000; ++round) {
         QByteArray name;
-        const int length = 1 + static_cast<int>(random.bounded(12));
+        const int length = 1 + random.bounded(12);
         for (int i = 0; i < length; ++i) {
             char byte = 0;
             while (byte == 0 || byte == '/') {

@@ -1,5 +1,9 @@
 #include "test_system.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <stdexcept>
@@ -156,22 +160,31 @@ QString TestSystem::home() const {
     return QFile::decodeName(posix("home"));
 }
 
+// Raw POSIX calls: fixture names may hold any byte, which QFile would not keep.
 void TestSystem::writeFile(const QByteArray& relative, const QByteArray& bytes) const {
-    const QString path = QFile::decodeName(posix(relative));
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(bytes.data(), bytes.size()) != bytes.size()) {
+    const QByteArray path = posix(relative);
+    for (qsizetype slash = path.indexOf('/', root_.size() + 1); slash > 0;
+         slash = path.indexOf('/', slash + 1)) {
+        ::mkdir(path.left(slash).constData(), 0777);
+    }
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const bool written =
+        fd >= 0 && ::write(fd, bytes.constData(), static_cast<std::size_t>(bytes.size())) ==
+                       static_cast<ssize_t>(bytes.size());
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (!written) {
         throw std::runtime_error("cannot write a test file");
     }
 }
 
 QByteArray TestSystem::readFile(const QByteArray& relative) const {
-    QFile file(QFile::decodeName(posix(relative)));
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (platform::FileBackend().readFile(posix(relative), bytes)) {
         throw std::runtime_error("cannot read a test file");
     }
-    return file.readAll();
+    return bytes;
 }
 
 void TestSystem::setDrives(const QByteArray& spec) {
