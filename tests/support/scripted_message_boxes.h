@@ -1,0 +1,41 @@
+#pragma once
+// A message-box service for tests: records every box and answers as told.
+
+#include <QString>
+#include <deque>
+#include <vector>
+
+#include "platform/message_box.h"
+
+namespace kob::testing {
+
+struct ShownMessageBox {
+    QString text;
+    QString title;
+    platform::MessageBoxIcon icon;
+    platform::MessageBoxButtons buttons;
+};
+
+class ScriptedMessageBoxes final : public platform::MessageBoxService {
+public:
+    ScriptedMessageBoxes() : scoped_(*this) {}
+
+    int show(const QString& text, const QString& title, platform::MessageBoxIcon icon,
+             platform::MessageBoxButtons buttons) override {
+        shown.push_back({text, title, icon, buttons});
+        if (answers.empty()) {
+            return platform::IDOK;
+        }
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    std::vector<ShownMessageBox> shown;
+    std::deque<int> answers;  // the next boxes' answers; OK when none is left
+
+private:
+    platform::ScopedMessageBoxService scoped_;
+};
+
+}  // namespace kob::testing
