@@ -1,18 +1,42 @@
-// KOB-DELV: the program. Starts only with its settings file.
+// KOB-DELV: the program. It starts only with its settings file (made by
+// "kob init"), lists the catalogue and searches it.
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
 
+#include "browser/main_window.h"
 #include "catalog/settings.h"
+#include "platform/message_box.h"
+#include "platform/ui/qt_message_boxes.h"
+
+namespace {
+
+// Without a display the toolkit would fail with its own words; say it in ours.
+bool hasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
-    namespace catalog = kob::catalog;
-    constexpr catalog::WindowSize kDesignSize = catalog::kMainWindowDesignSize;
-
-    catalog::Settings settings;
-    catalog::WindowSize size = kDesignSize;
-    if (settings.LoadSettings(catalog::LoadStage::StartUp, kDesignSize, size) ==
-        catalog::LoadResult::EndProgram) {
-        return 0;  // no settings file or no password in it: end without a word
+    if (!hasDisplay()) {
+        std::fputs(
+            "KOB-DELV needs a display (X11 or Wayland); without one, use the command-line "
+            "tool \"kob\" beside it (kob --help).\n",
+            stderr);
+        return 1;
     }
-    const QApplication application(argc, argv);
-    return 0;
+    QApplication application(argc, argv);
+    kob::platform::installMessageBoxService(std::make_unique<kob::platform::QtMessageBoxes>());
+
+    kob::catalog::Settings settings;
+    kob::browser::MainWindow window(settings);
+    window.Form_Load();  // ends the program when the settings file holds no password
+    return QApplication::exec();
 }

@@ -15,6 +15,9 @@ QFont systemFont(QStringView name, double pointSize, bool bold) {
         font = QFont(QFontDatabase::hasFamily(QStringLiteral("Verdana"))
                          ? QStringLiteral("Verdana")
                          : QStringLiteral("DejaVu Sans"));
+    } else if (QFontDatabase::hasFamily(QStringLiteral("Liberation Sans"))) {
+        // Its widths match the compact sans-serif the windows were designed in.
+        font = QFont(QStringLiteral("Liberation Sans"));
     } else {
         font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
         font.setStyleHint(QFont::SansSerif);

@@ -1,6 +1,7 @@
 #pragma once
 // The system's font names, mapped to what a Linux desktop has, in one place:
-//   "MS Sans Serif" -> the desktop's sans-serif at the same point size
+//   "MS Sans Serif" -> Liberation Sans where installed (its widths match the
+//                      design), else the desktop's sans-serif, same point size
 //   "Courier New"   -> a monospace
 //   "Small Fonts"   -> a small sans-serif
 //   "Verdana"       -> Verdana where installed, else DejaVu Sans

@@ -1,0 +1,30 @@
+#pragma once
+// The program's pictures and icons. They are drawn with QPainter the first
+// time they are asked for, then kept: no image files ship with the program,
+// and this code is the source of the artwork. Needs a QGuiApplication.
+
+#include <QIcon>
+#include <QPixmap>
+#include <QSize>
+
+namespace kob::browser {
+
+inline constexpr QSize kBannerPictureSize{251, 68};
+inline constexpr QSize kAboutPictureSize{531, 144};
+
+// The main window's banner: a stack of disks under a magnifying glass.
+QPixmap bannerPicture();
+
+// The About window's pictures. The first keeps its right-hand side calm for
+// the title and notice laid over it; the second is the same scene composed
+// the other way round, calm on the left.
+QPixmap aboutPicture();
+QPixmap aboutPictureOtherWayRound();
+
+// One family of window icons, each at 16, 32, 48 and 64 pixels.
+QIcon programIcon();
+QIcon aboutIcon();
+QIcon indexIcon();
+QIcon passwordIcon();
+
+}  // namespace kob::browser

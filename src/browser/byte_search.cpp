@@ -1,0 +1,187 @@
+#include "byte_search.h"
+
+#include <immintrin.h>
+
+#include <cstring>
+
+namespace kob::browser {
+namespace simd {
+namespace {
+
+bool isCandidate(const std::uint8_t* data, qsizetype p, const Probe& probe) {
+    return probe.first.matches(data[p + probe.firstOffset]) &&
+           probe.second.matches(data[p + probe.secondOffset]);
+}
+
+bool isLineBreak(std::uint8_t byte) {
+    return byte == '\n' || byte == '\r';
+}
+
+char asChar(std::uint8_t byte) {
+    return static_cast<char>(byte);
+}
+
+std::uint32_t bitsOf(int movemask) {
+    return static_cast<std::uint32_t>(movemask);
+}
+
+struct ProbeClassesAvx2 {
+    __m256i firstMask;
+    __m256i firstValue;
+    __m256i secondMask;
+    __m256i secondValue;
+};
+
+// 0xFF in each lane where a candidate starts.
+__attribute__((target("avx2"), always_inline)) inline __m256i probeBlockAvx2(
+    const std::uint8_t* first, const std::uint8_t* second, const ProbeClassesAvx2& classes) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second));
+    return _mm256_and_si256(
+        _mm256_cmpeq_epi8(_mm256_and_si256(a, classes.firstMask), classes.firstValue),
+        _mm256_cmpeq_epi8(_mm256_and_si256(b, classes.secondMask), classes.secondValue));
+}
+
+}  // namespace
+
+bool hasAvx2() {
+    static const bool supported = __builtin_cpu_supports("avx2") != 0;
+    return supported;
+}
+
+qsizetype findCandidateSse2(const std::uint8_t* data, qsizetype from, qsizetype end,
+                            const Probe& probe) {
+    const __m128i firstMask = _mm_set1_epi8(asChar(probe.first.mask));
+    const __m128i firstValue = _mm_set1_epi8(asChar(probe.first.value));
+    const __m128i secondMask = _mm_set1_epi8(asChar(probe.second.mask));
+    const __m128i secondValue = _mm_set1_epi8(asChar(probe.second.value));
+    const std::uint8_t* first = data + probe.firstOffset;
+    const std::uint8_t* second = data + probe.secondOffset;
+    qsizetype p = from;
+    for (; p + 16 <= end; p += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second + p));
+        const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_and_si128(a, firstMask), firstValue),
+                                          _mm_cmpeq_epi8(_mm_and_si128(b, secondMask), secondValue));
+        const std::uint32_t bits = bitsOf(_mm_movemask_epi8(hit));
+        if (bits != 0) {
+            return p + __builtin_ctz(bits);
+        }
+    }
+    for (; p < end; ++p) {
+        if (isCandidate(data, p, probe)) {
+            return p;
+        }
+    }
+    return -1;
+}
+
+__attribute__((target("avx2"))) qsizetype findCandidateAvx2(const std::uint8_t* data,
+                                                            qsizetype from, qsizetype end,
+                                                            const Probe& probe) {
+    const ProbeClassesAvx2 classes{_mm256_set1_epi8(asChar(probe.first.mask)),
+                                   _mm256_set1_epi8(asChar(probe.first.value)),
+                                   _mm256_set1_epi8(asChar(probe.second.mask)),
+                                   _mm256_set1_epi8(asChar(probe.second.value))};
+    const std::uint8_t* first = data + probe.firstOffset;
+    const std::uint8_t* second = data + probe.secondOffset;
+    qsizetype p = from;
+    // 64 bytes a round with one branch: candidates are rare.
+    for (; p + 64 <= end; p += 64) {
+        const __m256i low = probeBlockAvx2(first + p, second + p, classes);
+        const __m256i high = probeBlockAvx2(first + p + 32, second + p + 32, classes);
+        if (!_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high))) {
+            const std::uint64_t bits = bitsOf(_mm256_movemask_epi8(low)) |
+                                       std::uint64_t{bitsOf(_mm256_movemask_epi8(high))} << 32;
+            return p + __builtin_ctzll(bits);
+        }
+    }
+    for (; p + 32 <= end; p += 32) {
+        const std::uint32_t bits =
+            bitsOf(_mm256_movemask_epi8(probeBlockAvx2(first + p, second + p, classes)));
+        if (bits != 0) {
+            return p + __builtin_ctz(bits);
+        }
+    }
+    for (; p < end; ++p) {
+        if (isCandidate(data, p, probe)) {
+            return p;
+        }
+    }
+    return -1;
+}
+
+qsizetype findLineBreakSse2(const std::uint8_t* data, qsizetype from, qsizetype end) {
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    qsizetype p = from;
+    for (; p + 16 <= end; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
+        const __m128i hit =
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, carriageReturn));
+        const std::uint32_t bits = bitsOf(_mm_movemask_epi8(hit));
+        if (bits != 0) {
+            return p + __builtin_ctz(bits);
+        }
+    }
+    while (p < end && !isLineBreak(data[p])) {
+        ++p;
+    }
+    return p;
+}
+
+__attribute__((target("avx2"))) qsizetype findLineBreakAvx2(const std::uint8_t* data,
+                                                            qsizetype from, qsizetype end) {
+    const __m256i lineFeed = _mm256_set1_epi8('\n');
+    const __m256i carriageReturn = _mm256_set1_epi8('\r');
+    qsizetype p = from;
+    for (; p + 32 <= end; p += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + p));
+        const __m256i hit = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, lineFeed),
+                                            _mm256_cmpeq_epi8(bytes, carriageReturn));
+        const std::uint32_t bits = bitsOf(_mm256_movemask_epi8(hit));
+        if (bits != 0) {
+            return p + __builtin_ctz(bits);
+        }
+    }
+    while (p < end && !isLineBreak(data[p])) {
+        ++p;
+    }
+    return p;
+}
+
+}  // namespace simd
+
+qsizetype findCandidate(const std::uint8_t* data, qsizetype from, qsizetype end,
+                        const Probe& probe) {
+    return simd::hasAvx2() ? simd::findCandidateAvx2(data, from, end, probe)
+                           : simd::findCandidateSse2(data, from, end, probe);
+}
+
+qsizetype findLineBreak(const std::uint8_t* data, qsizetype from, qsizetype end) {
+    return simd::hasAvx2() ? simd::findLineBreakAvx2(data, from, end)
+                           : simd::findLineBreakSse2(data, from, end);
+}
+
+bool containsBytes(const std::uint8_t* data, qsizetype size, const std::uint8_t* sequence,
+                   qsizetype length) {
+    if (length == 0) {
+        return true;
+    }
+    const Probe probe{0, ByteClass::exactly(sequence[0]), length - 1,
+                      ByteClass::exactly(sequence[length - 1])};
+    const qsizetype end = size - length + 1;
+    for (qsizetype at = 0; at < end;) {
+        const qsizetype candidate = findCandidate(data, at, end, probe);
+        if (candidate < 0) {
+            return false;
+        }
+        if (std::memcmp(data + candidate, sequence, static_cast<std::size_t>(length)) == 0) {
+            return true;
+        }
+        at = candidate + 1;
+    }
+    return false;
+}
+
+}  // namespace kob::browser

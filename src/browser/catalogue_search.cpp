@@ -1,0 +1,147 @@
+#include "catalogue_search.h"
+
+#include <optional>
+#include <vector>
+
+#include "browser/search_engine.h"
+#include "catalog/volumes.h"
+#include "platform/event_loop.h"
+#include "platform/message_box.h"
+
+namespace kob::browser {
+namespace {
+
+namespace platform = kob::platform;
+
+// Hits of a volume between two services of the window: the 100th, then every 99th.
+constexpr int kFirstHitsBeforeYield = 100;
+constexpr int kHitsBetweenYields = 99;
+
+enum class VolumeOutcome { Done, Stopped };
+
+class SearchRun {
+public:
+    explicit SearchRun(SearchWindow& window)
+        : window_(window), generation_(window.volumeListGeneration()) {}
+
+    bool found() const { return found_; }
+    // The search must end at once: the window is closing, or its volume list
+    // was loaded anew, so the items it walks are gone.
+    bool interrupted() const {
+        return window_.closing() || window_.volumeListGeneration() != generation_;
+    }
+
+    VolumeOutcome searchVolume(int index) {
+        if (window_.closing()) {
+            return VolumeOutcome::Stopped;
+        }
+        const QString title = window_.volumeTitle(index);
+        if (kob::catalog::readVolume(window_.volumeFileName(index), volume_)) {
+            return VolumeOutcome::Done;  // deleted or locked since it was listed: skipped
+        }
+        const qint64 size = volume_.size();
+        window_.setVolumeProgress(size, 0);
+        VolumeScan scan(volume_);
+        const QString prefix = u'[' + title + u']';
+        int hitsSinceYield = 0;
+        int batchLimit = kFirstHitsBeforeYield;
+        for (;;) {
+            // A Stop request ends the search right after the next hit.
+            const int wanted = window_.stopRequested() ? 1 : batchLimit - hitsSinceYield;
+            hits_.clear();
+            const int got = scan.next(currentText(), wanted, hits_);
+            if (got > 0) {
+                QStringList lines;
+                lines.reserve(got);
+                for (const HitSpan& hit : hits_) {
+                    lines.append(prefix + scan.hitText(hit));
+                }
+                window_.appendResults(lines);
+                found_ = true;
+                window_.setVolumeProgress(size, size - scan.remainingBytes());
+                hitsSinceYield += got;
+                if (hitsSinceYield == batchLimit) {
+                    platform::yieldToEventLoop();
+                    hitsSinceYield = 0;
+                    batchLimit = kHitsBetweenYields;
+                }
+                if (window_.stopRequested() || interrupted()) {
+                    window_.clearStopRequest();
+                    window_.setGoEnabled(true);
+                    window_.setStopEnabled(true);
+                    return VolumeOutcome::Stopped;
+                }
+            }
+            if (got < wanted) {
+                return VolumeOutcome::Done;
+            }
+        }
+    }
+
+private:
+    // The search text as the window holds it now, prepared again only when it changed.
+    const SearchText& currentText() {
+        const QString text = window_.searchText();
+        if (!text_ || text_->text() != text) {
+            text_.emplace(text);
+        }
+        return *text_;
+    }
+
+    SearchWindow& window_;
+    std::optional<SearchText> text_;
+    const int generation_;
+    QByteArray volume_;  // reused from volume to volume
+    std::vector<HitSpan> hits_;
+    bool found_ = false;
+};
+
+}  // namespace
+
+QString foundLabel(int count) {
+    return u"Found " + QString::number(count) + u" Files:";
+}
+
+void runCatalogueSearch(SearchWindow& window) {
+    window.setGoEnabled(false);
+    platform::yieldToEventLoop();
+    window.setStopEnabled(true);
+    window.setStopVisible(true);
+    window.setGoVisible(false);
+    window.setFoundLabel(QStringLiteral("Found Files:"));
+    platform::yieldToEventLoop();
+    window.clearResults();
+
+    const int count = window.volumeCount();
+    window.setOverallProgress(count, 0);
+    SearchRun run(window);
+    bool cutShort = false;
+    for (int index = 0; index < count && !cutShort; ++index) {
+        window.setVolumeProgress(100, 0);
+        if (window.isVolumeTicked(index) && run.searchVolume(index) == VolumeOutcome::Stopped) {
+            break;
+        }
+        window.setOverallProgress(count, index + 1);
+        platform::yieldToEventLoop();
+        cutShort = run.interrupted();
+    }
+    if (window.closing()) {
+        return;
+    }
+
+    window.setOverallProgress(count, 0);
+    window.setVolumeProgress(100, 0);
+    if (!run.found() && !run.interrupted()) {
+        platform::messageBox(QString::fromUtf16(kNotFoundMessage),
+                             QString::fromUtf16(kNotFoundTitle));
+    }
+    window.setFoundLabel(foundLabel(window.resultCount()));
+    window.updateResultExtent();
+    window.setGoVisible(true);
+    window.setStopVisible(false);
+    window.setGoEnabled(true);
+    window.clearStopRequest();
+    window.focusSearchText();
+}
+
+}  // namespace kob::browser

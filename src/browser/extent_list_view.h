@@ -1,0 +1,25 @@
+#pragma once
+// A list view whose horizontal scroll range is set from outside, in pixels,
+// like a list box's horizontal extent: 0 means no horizontal scroll bar, and
+// a scroll bar appears when the extent exceeds the visible width.
+
+#include <QListView>
+
+namespace kob::browser {
+
+class ExtentListView : public QListView {
+    Q_OBJECT
+public:
+    explicit ExtentListView(QWidget* parent = nullptr);
+
+    void setHorizontalExtent(int pixels);
+    int horizontalExtent() const { return extent_; }
+
+protected:
+    void updateGeometries() override;
+
+private:
+    int extent_ = 0;
+};
+
+}  // namespace kob::browser

@@ -1,0 +1,21 @@
+#pragma once
+// A push button whose caption wraps onto further lines when it is wider than
+// the button, as the system's command buttons do: a tall, narrow button shows
+// "Add Volume" on two lines instead of cutting it off.
+
+#include <QPushButton>
+
+#include "platform_ui_export.h"
+
+namespace kob::platform {
+
+class KOB_PLATFORM_UI_EXPORT CommandButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit CommandButton(const QString& caption, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace kob::platform

@@ -1,0 +1,55 @@
+// Renders the program's windows offscreen over a small demonstration
+// catalogue and saves them as PNG files, for the README.
+//
+//   build/tests/program/kob_screenshots docs/screenshots
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTimer>
+#include <cstdio>
+
+#include "browser/about_window.h"
+#include "browser/main_window.h"
+#include "catalog/settings.h"
+#include "catalog/volumes.h"
+#include "support/scripted_message_boxes.h"
+#include "support/test_system.h"
+
+namespace catalog = kob::catalog;
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    if (argc < 2) {
+        std::fputs("usage: kob_screenshots FOLDER\n", stderr);
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(folder);
+
+    kob::testing::TestSystem system;
+    kob::testing::ScriptedMessageBoxes boxes;
+    catalog::createSettingsFile(u"demo", catalog::kMainWindowDesignSize);
+    catalog::writeVolume(u"Backup 3", catalog::VolumeKind::Open,
+                         "C:\\Photos\\2003\\beach.jpg\r\nC:\\Photos\\2003\\Beach party.png\r\n"
+                         "C:\\Documents\\letters\\to the beach house.doc\r\n");
+    catalog::writeVolume(u"Games 1", catalog::VolumeKind::Open,
+                         "D:\\SETUP.EXE\r\nD:\\DOCS\\MANUAL.TXT\r\nD:\\BEACH\\VOLLEY.EXE\r\n");
+    catalog::writeVolume(u"Holiday DVD", catalog::VolumeKind::Open,
+                         "E:\\\xC3\x89t\xC3\xA9 2019\\beach sunset.mov\r\nE:\\readme.txt\r\n");
+
+    catalog::Settings settings;
+    kob::browser::MainWindow window(settings);
+    window.Form_Load();
+    window.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("beach"));
+    window.goDelving();
+    QApplication::processEvents();
+    const bool mainSaved = window.grab().save(folder + u"/main-window.png");
+
+    kob::browser::AboutWindow about(&window);
+    about.show();
+    QApplication::processEvents();
+    const bool aboutSaved = about.grab().save(folder + u"/about-window.png");
+    return mainSaved && aboutSaved ? 0 : 1;
+}
