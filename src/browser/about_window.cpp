@@ -7,6 +7,7 @@
 
 #include "browser/artwork.h"
 #include "browser/picture_box.h"
+#include "build_info.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/twips.h"
 
@@ -80,7 +81,8 @@ AboutWindow::AboutWindow(QWidget* owner)
                         systemFont(u"Courier New", 18, true), Qt::AlignCenter,
                         twipsRect(kLabel1Left, 165, 5970, 435));
     label3_ = makeLabel(this, QStringLiteral("Label3"),
-                        QStringLiteral("Version 1.0 \u00b7 KOB DELV developers"),
+                        u"Version " + QString::fromLatin1(kob::build::kVersion) + u" \u00b7 " +
+                            QString::fromLatin1(kob::build::kCompanyName),
                         systemFont(u"Small Fonts", 5.25, true), Qt::AlignCenter,
                         twipsRect(kLabel3Left, 585, 2355, 210));
     makeLabel(

@@ -292,9 +292,20 @@ void MainWindow::Form_Load() {
     label4_->adjustSize();
     AddHorizontalScrollToLB(*list1_);
     list1_->scrollToTop();
+    if (!isVisible()) {
+        centreOnScreen();
+    }
     show();
     platform::yieldToEventLoop();
     text1_->setFocus();
+}
+
+void MainWindow::centreOnScreen() {
+    if (const QScreen* screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        const QSize outer = platform::outerSize(*this);
+        move(area.center() - QPoint(outer.width() / 2, outer.height() / 2));
+    }
 }
 
 void MainWindow::AddHorizontalScrollToLB(ExtentListView& list) {

@@ -71,6 +71,7 @@ private:
     void createControls();
     void runLayout();
     void keepMinimumSize();
+    void centreOnScreen();
     float layoutUnit() const;
     float measureTwips(const QString& text) const;
 

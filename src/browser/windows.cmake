@@ -20,4 +20,4 @@ add_library(kobbrowser STATIC
 set_target_properties(kobbrowser PROPERTIES AUTOMOC ON)
 target_link_libraries(kobbrowser
   PUBLIC kobbrowserlogic kobplatformui Qt6::Widgets
-  PRIVATE kob_options)
+  PRIVATE kob_options kob_build_info)

@@ -287,6 +287,24 @@ TEST_F(MainWindowTest, ClosingKeepsThePasswordLineAndStoresTheSize) {
                   catalog::formatNumberText(size.height) + "\r\n");
 }
 
+TEST_F(MainWindowTest, ClosingDuringASearchStopsItWhereItIs) {
+    addVolume(u"A", linesHolding("hit", 150));
+    addVolume(u"B", linesHolding("hit", 10));
+    window_->Form_Load();
+    int yields = 0;
+    {
+        const platform::ScopedYieldHook hook([&] {
+            if (++yields == 3) {  // after the 100th hit of A
+                window_->close();
+            }
+        });
+        search(u"hit"_qs);
+    }
+    EXPECT_EQ(results().size(), 100);
+    EXPECT_TRUE(boxes_.shown.empty());
+    EXPECT_TRUE(test_.readFile("home/Kob-Delv.ini").startsWith("$argon2id$"));
+}
+
 TEST_F(MainWindowTest, ASizeBelowTheMinimumIsRaised) {
     test_.writeFile("home/Kob-Delv.ini", test_.readFile("home/Kob-Delv.ini").split('\r').first() +
                                              "\r\n3000\r\n2000\r\n");
