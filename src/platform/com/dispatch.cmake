@@ -1,0 +1,1 @@
+# Variants, the type library and dispatch by identifier.

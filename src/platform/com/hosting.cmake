@@ -1,0 +1,1 @@
+# Registry, library loading, hosting, property bags and window descriptions.
