@@ -42,6 +42,19 @@ __attribute__((target("avx2"), always_inline)) inline __m256i probeBlockAvx2(
         _mm256_cmpeq_epi8(_mm256_and_si256(b, classes.secondMask), classes.secondValue));
 }
 
+__attribute__((target("avx2"), always_inline)) inline __m256i lineBreaksAvx2(
+    const std::uint8_t* bytes) {
+    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+    return _mm256_or_si256(_mm256_cmpeq_epi8(block, _mm256_set1_epi8('\n')),
+                           _mm256_cmpeq_epi8(block, _mm256_set1_epi8('\r')));
+}
+
+__attribute__((always_inline)) inline __m128i lineBreaksSse2(const std::uint8_t* bytes) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    return _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n')),
+                        _mm_cmpeq_epi8(block, _mm_set1_epi8('\r')));
+}
+
 }  // namespace
 
 bool hasAvx2() {
@@ -61,8 +74,9 @@ qsizetype findCandidateSse2(const std::uint8_t* data, qsizetype from, qsizetype 
     for (; p + 16 <= end; p += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + p));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second + p));
-        const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_and_si128(a, firstMask), firstValue),
-                                          _mm_cmpeq_epi8(_mm_and_si128(b, secondMask), secondValue));
+        const __m128i hit =
+            _mm_and_si128(_mm_cmpeq_epi8(_mm_and_si128(a, firstMask), firstValue),
+                          _mm_cmpeq_epi8(_mm_and_si128(b, secondMask), secondValue));
         const std::uint32_t bits = bitsOf(_mm_movemask_epi8(hit));
         if (bits != 0) {
             return p + __builtin_ctz(bits);
@@ -79,10 +93,9 @@ qsizetype findCandidateSse2(const std::uint8_t* data, qsizetype from, qsizetype 
 __attribute__((target("avx2"))) qsizetype findCandidateAvx2(const std::uint8_t* data,
                                                             qsizetype from, qsizetype end,
                                                             const Probe& probe) {
-    const ProbeClassesAvx2 classes{_mm256_set1_epi8(asChar(probe.first.mask)),
-                                   _mm256_set1_epi8(asChar(probe.first.value)),
-                                   _mm256_set1_epi8(asChar(probe.second.mask)),
-                                   _mm256_set1_epi8(asChar(probe.second.value))};
+    const ProbeClassesAvx2 classes{
+        _mm256_set1_epi8(asChar(probe.first.mask)), _mm256_set1_epi8(asChar(probe.first.value)),
+        _mm256_set1_epi8(asChar(probe.second.mask)), _mm256_set1_epi8(asChar(probe.second.value))};
     const std::uint8_t* first = data + probe.firstOffset;
     const std::uint8_t* second = data + probe.secondOffset;
     qsizetype p = from;
@@ -112,14 +125,9 @@ __attribute__((target("avx2"))) qsizetype findCandidateAvx2(const std::uint8_t* 
 }
 
 qsizetype findLineBreakSse2(const std::uint8_t* data, qsizetype from, qsizetype end) {
-    const __m128i lineFeed = _mm_set1_epi8('\n');
-    const __m128i carriageReturn = _mm_set1_epi8('\r');
     qsizetype p = from;
     for (; p + 16 <= end; p += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
-        const __m128i hit =
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, carriageReturn));
-        const std::uint32_t bits = bitsOf(_mm_movemask_epi8(hit));
+        const std::uint32_t bits = bitsOf(_mm_movemask_epi8(lineBreaksSse2(data + p)));
         if (bits != 0) {
             return p + __builtin_ctz(bits);
         }
@@ -132,14 +140,9 @@ qsizetype findLineBreakSse2(const std::uint8_t* data, qsizetype from, qsizetype 
 
 __attribute__((target("avx2"))) qsizetype findLineBreakAvx2(const std::uint8_t* data,
                                                             qsizetype from, qsizetype end) {
-    const __m256i lineFeed = _mm256_set1_epi8('\n');
-    const __m256i carriageReturn = _mm256_set1_epi8('\r');
     qsizetype p = from;
     for (; p + 32 <= end; p += 32) {
-        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + p));
-        const __m256i hit = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, lineFeed),
-                                            _mm256_cmpeq_epi8(bytes, carriageReturn));
-        const std::uint32_t bits = bitsOf(_mm256_movemask_epi8(hit));
+        const std::uint32_t bits = bitsOf(_mm256_movemask_epi8(lineBreaksAvx2(data + p)));
         if (bits != 0) {
             return p + __builtin_ctz(bits);
         }
@@ -148,6 +151,39 @@ __attribute__((target("avx2"))) qsizetype findLineBreakAvx2(const std::uint8_t* 
         ++p;
     }
     return p;
+}
+
+qsizetype findLastLineBreakSse2(const std::uint8_t* data, qsizetype from, qsizetype end) {
+    qsizetype p = end;
+    for (; p - 16 >= from; p -= 16) {
+        const std::uint32_t bits = bitsOf(_mm_movemask_epi8(lineBreaksSse2(data + p - 16)));
+        if (bits != 0) {
+            return p - 16 + 31 - __builtin_clz(bits);
+        }
+    }
+    while (p > from) {
+        if (isLineBreak(data[--p])) {
+            return p;
+        }
+    }
+    return -1;
+}
+
+__attribute__((target("avx2"))) qsizetype findLastLineBreakAvx2(const std::uint8_t* data,
+                                                                qsizetype from, qsizetype end) {
+    qsizetype p = end;
+    for (; p - 32 >= from; p -= 32) {
+        const std::uint32_t bits = bitsOf(_mm256_movemask_epi8(lineBreaksAvx2(data + p - 32)));
+        if (bits != 0) {
+            return p - 32 + 31 - __builtin_clz(bits);
+        }
+    }
+    while (p > from) {
+        if (isLineBreak(data[--p])) {
+            return p;
+        }
+    }
+    return -1;
 }
 
 }  // namespace simd
@@ -161,6 +197,11 @@ qsizetype findCandidate(const std::uint8_t* data, qsizetype from, qsizetype end,
 qsizetype findLineBreak(const std::uint8_t* data, qsizetype from, qsizetype end) {
     return simd::hasAvx2() ? simd::findLineBreakAvx2(data, from, end)
                            : simd::findLineBreakSse2(data, from, end);
+}
+
+qsizetype findLastLineBreak(const std::uint8_t* data, qsizetype from, qsizetype end) {
+    return simd::hasAvx2() ? simd::findLastLineBreakAvx2(data, from, end)
+                           : simd::findLastLineBreakSse2(data, from, end);
 }
 
 bool containsBytes(const std::uint8_t* data, qsizetype size, const std::uint8_t* sequence,

@@ -36,6 +36,9 @@ qsizetype findCandidate(const std::uint8_t* data, qsizetype from, qsizetype end,
 // The first carriage return or line feed in [from, end), or end.
 qsizetype findLineBreak(const std::uint8_t* data, qsizetype from, qsizetype end);
 
+// The last carriage return or line feed in [from, end), or -1.
+qsizetype findLastLineBreak(const std::uint8_t* data, qsizetype from, qsizetype end);
+
 // Whether the sequence occurs in data.
 bool containsBytes(const std::uint8_t* data, qsizetype size, const std::uint8_t* sequence,
                    qsizetype length);
@@ -48,6 +51,8 @@ qsizetype findCandidateAvx2(const std::uint8_t* data, qsizetype from, qsizetype 
                             const Probe& probe);
 qsizetype findLineBreakSse2(const std::uint8_t* data, qsizetype from, qsizetype end);
 qsizetype findLineBreakAvx2(const std::uint8_t* data, qsizetype from, qsizetype end);
+qsizetype findLastLineBreakSse2(const std::uint8_t* data, qsizetype from, qsizetype end);
+qsizetype findLastLineBreakAvx2(const std::uint8_t* data, qsizetype from, qsizetype end);
 bool hasAvx2();
 }  // namespace simd
 

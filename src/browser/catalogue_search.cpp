@@ -5,7 +5,6 @@
 
 #include "browser/search_engine.h"
 #include "catalog/volumes.h"
-#include "platform/event_loop.h"
 #include "platform/message_box.h"
 
 namespace kob::browser {
@@ -61,7 +60,7 @@ public:
                 window_.setVolumeProgress(size, size - scan.remainingBytes());
                 hitsSinceYield += got;
                 if (hitsSinceYield == batchLimit) {
-                    platform::yieldToEventLoop();
+                    window_.serviceWindow();
                     hitsSinceYield = 0;
                     batchLimit = kHitsBetweenYields;
                 }
@@ -104,12 +103,12 @@ QString foundLabel(int count) {
 
 void runCatalogueSearch(SearchWindow& window) {
     window.setGoEnabled(false);
-    platform::yieldToEventLoop();
+    window.serviceWindow();
     window.setStopEnabled(true);
     window.setStopVisible(true);
     window.setGoVisible(false);
     window.setFoundLabel(QStringLiteral("Found Files:"));
-    platform::yieldToEventLoop();
+    window.serviceWindow();
     window.clearResults();
 
     const int count = window.volumeCount();
@@ -122,10 +121,11 @@ void runCatalogueSearch(SearchWindow& window) {
             break;
         }
         window.setOverallProgress(count, index + 1);
-        platform::yieldToEventLoop();
+        window.serviceWindow();
         cutShort = run.interrupted();
     }
     if (window.closing()) {
+        window.searchEnded();
         return;
     }
 
@@ -142,6 +142,7 @@ void runCatalogueSearch(SearchWindow& window) {
     window.setGoEnabled(true);
     window.clearStopRequest();
     window.focusSearchText();
+    window.searchEnded();
 }
 
 }  // namespace kob::browser

@@ -50,6 +50,11 @@ public:
     virtual void clearStopRequest() = 0;
     // The window is closing: the search stops where it is.
     virtual bool closing() const = 0;
+
+    // Lets pending window events run once (a Stop click, ticks, typing).
+    virtual void serviceWindow() = 0;
+    // The search has ended: everything it changed is shown.
+    virtual void searchEnded() = 0;
 };
 
 inline constexpr auto kNotFoundMessage = u"The search string was not found on any volumes.";

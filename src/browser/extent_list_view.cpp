@@ -1,18 +1,33 @@
 #include "extent_list_view.h"
 
-#include <QScrollBar>
-#include <algorithm>
+#include <QStyledItemDelegate>
 
 namespace kob::browser {
+namespace {
+
+// Items are as wide as the extent says (at least one pixel), so the view's
+// own scroll range is exactly the extent less the visible width.
+class ExtentDelegate final : public QStyledItemDelegate {
+public:
+    explicit ExtentDelegate(ExtentListView& view) : QStyledItemDelegate(&view), view_(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {std::max(1, view_.horizontalExtent()),
+                QStyledItemDelegate::sizeHint(option, index).height()};
+    }
+
+private:
+    const ExtentListView& view_;
+};
+
+}  // namespace
 
 ExtentListView::ExtentListView(QWidget* parent) : QListView(parent) {
+    setItemDelegate(new ExtentDelegate(*this));
     setUniformItemSizes(true);  // a million hit lines lay out in constant time
     setTextElideMode(Qt::ElideNone);
     setWordWrap(false);
-    setLayoutMode(QListView::Batched);
-    setBatchSize(2000);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void ExtentListView::setHorizontalExtent(int pixels) {
@@ -20,16 +35,7 @@ void ExtentListView::setHorizontalExtent(int pixels) {
         return;
     }
     extent_ = pixels;
-    updateGeometries();
-}
-
-void ExtentListView::updateGeometries() {
-    QListView::updateGeometries();
-    // The items' own widths never widen the scroll range: only the extent does.
-    const int visible = viewport()->width();
-    const int range = std::max(0, extent_ - visible);
-    horizontalScrollBar()->setRange(0, range);
-    horizontalScrollBar()->setPageStep(visible);
+    scheduleDelayedItemsLayout();
 }
 
 }  // namespace kob::browser

@@ -1,7 +1,8 @@
 #pragma once
 // A list view whose horizontal scroll range is set from outside, in pixels,
 // like a list box's horizontal extent: 0 means no horizontal scroll bar, and
-// a scroll bar appears when the extent exceeds the visible width.
+// a scroll bar appears when the extent exceeds the visible width. The items'
+// own widths never widen the range.
 
 #include <QListView>
 
@@ -14,9 +15,6 @@ public:
 
     void setHorizontalExtent(int pixels);
     int horizontalExtent() const { return extent_; }
-
-protected:
-    void updateGeometries() override;
 
 private:
     int extent_ = 0;

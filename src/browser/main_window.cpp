@@ -17,6 +17,7 @@
 #include "browser/extent_list_view.h"
 #include "browser/picture_box.h"
 #include "browser/result_list_model.h"
+#include "browser/result_list_view.h"
 #include "catalog/volumes.h"
 #include "platform/event_loop.h"
 #include "platform/process.h"
@@ -181,9 +182,8 @@ void MainWindow::createControls() {
     list1_->setModel(volumes_);
 
     label7_ = autoSizedLabel(this, "Label7", QStringLiteral("Found Files:"), 120, 2460);
-    results_ =
-        new ResultListModel([this](const QString& line) { return measureTwips(line); }, this);
-    list2_ = place(new ExtentListView(this), "List2", {120, 2700, 7575, 1890});
+    results_ = new ResultListModel(font(), platform::twipsPerPixelX(), this);
+    list2_ = place(new ResultListView(this), "List2", {120, 2700, 7575, 1890});
     list2_->setModel(results_);
 
     label6_ = autoSizedLabel(this, "Label6", QStringLiteral("Total:"), 120, 4635);
@@ -308,13 +308,18 @@ void MainWindow::centreOnScreen() {
     }
 }
 
-void MainWindow::AddHorizontalScrollToLB(ExtentListView& list) {
+void MainWindow::AddHorizontalScrollToLB(const QAbstractScrollArea& list) {
     const bool volumeList = &list == list1_;
-    const bool hasItems = volumeList ? volumes_->rowCount() > 0 : results_->rowCount() > 0;
+    const bool hasItems = volumeList ? volumes_->rowCount() > 0 : results_->count() > 0;
     const float widest = volumeList ? widestVolume_ : results_->widestWidth();
-    list.setHorizontalExtent(horizontalExtent(hasItems, widest, measureTwips(QStringLiteral(" ")),
-                                              widthTwips(&list), layoutUnit(),
-                                              platform::twipsPerPixelX()));
+    const int extent =
+        horizontalExtent(hasItems, widest, measureTwips(QStringLiteral(" ")), widthTwips(&list),
+                         layoutUnit(), platform::twipsPerPixelX());
+    if (volumeList) {
+        list1_->setHorizontalExtent(extent);
+    } else {
+        list2_->setHorizontalExtent(extent);
+    }
 }
 
 void MainWindow::runLayout() {
@@ -485,23 +490,62 @@ void MainWindow::appendResults(const QStringList& lines) {
     results_->append(lines);
 }
 int MainWindow::resultCount() const {
-    return results_->rowCount();
+    return results_->count();
 }
 void MainWindow::updateResultExtent() {
     AddHorizontalScrollToLB(*list2_);
 }
 
+namespace {
+
+// A progress bar repaints at once on every visible change; between two yields
+// nobody can see it, so the new value is only drawn when the window is next
+// serviced.
+void setProgress(QProgressBar& bar, int maximum, int value) {
+    const bool painting = bar.updatesEnabled();
+    bar.setUpdatesEnabled(false);
+    bar.setRange(0, std::max(maximum, 1));
+    bar.setValue(value);
+    bar.setUpdatesEnabled(painting);
+}
+
+// While a search runs, the parts it changes are drawn at most this often: the
+// window is serviced after every 99 hits, far more often than anyone can see.
+constexpr qint64 kSearchRepaintMilliseconds = 40;
+
+}  // namespace
+
+void MainWindow::setLiveParts(bool painting) {
+    for (QWidget* part : {static_cast<QWidget*>(list2_), static_cast<QWidget*>(progressBar1_),
+                          static_cast<QWidget*>(progressBar2_), static_cast<QWidget*>(label7_)}) {
+        part->setUpdatesEnabled(painting);
+    }
+}
+
+void MainWindow::serviceWindow() {
+    const bool paint = !lastPaint_.isValid() || lastPaint_.elapsed() >= kSearchRepaintMilliseconds;
+    if (paint) {
+        setLiveParts(true);
+        lastPaint_.start();
+    }
+    platform::yieldToEventLoop();
+    setLiveParts(false);
+}
+
+void MainWindow::searchEnded() {
+    lastPaint_.invalidate();
+    setLiveParts(true);
+}
+
 void MainWindow::setOverallProgress(int maximum, int value) {
-    progressBar1_->setRange(0, std::max(maximum, 1));
-    progressBar1_->setValue(value);
+    setProgress(*progressBar1_, maximum, value);
 }
 
 void MainWindow::setVolumeProgress(qint64 maximum, qint64 value) {
     // The bar counts in ints: scale a large volume down to permille steps.
     constexpr qint64 kSteps = 1000;
     const qint64 scaled = maximum > 0 ? value * kSteps / maximum : 0;
-    progressBar2_->setRange(0, static_cast<int>(kSteps));
-    progressBar2_->setValue(static_cast<int>(scaled));
+    setProgress(*progressBar2_, static_cast<int>(kSteps), static_cast<int>(scaled));
 }
 
 }  // namespace kob::browser

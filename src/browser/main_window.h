@@ -7,6 +7,7 @@
 // routines of this library (the search run, the layout arithmetic), so tests
 // drive the real window offscreen.
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <functional>
 
@@ -14,6 +15,7 @@
 #include "browser/main_window_layout.h"
 #include "catalog/settings.h"
 
+class QAbstractScrollArea;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -24,6 +26,7 @@ namespace kob::browser {
 
 class ExtentListView;
 class PictureBox;
+class ResultListView;
 class ResultListModel;
 
 class MainWindow final : public QWidget, private SearchWindow {
@@ -39,7 +42,7 @@ public:
     void Form_Load();
 
     // Sets the horizontal extent of List1 or List2 from its widest item.
-    void AddHorizontalScrollToLB(ExtentListView& list);
+    void AddHorizontalScrollToLB(const QAbstractScrollArea& list);
 
     // What ends the program at once; tests replace it.
     void setProgramEnder(std::function<void()> ender) { endProgram_ = std::move(ender); }
@@ -97,6 +100,9 @@ private:
     bool stopRequested() const override { return stopRequested_; }
     void clearStopRequest() override { stopRequested_ = false; }
     bool closing() const override { return closing_; }
+    void serviceWindow() override;
+    void searchEnded() override;
+    void setLiveParts(bool painting);
 
     kob::catalog::Settings& settings_;
     std::function<void()> endProgram_;
@@ -117,7 +123,7 @@ private:
     QPushButton* command2_ = nullptr;
     ExtentListView* list1_ = nullptr;
     QLabel* label7_ = nullptr;
-    ExtentListView* list2_ = nullptr;
+    ResultListView* list2_ = nullptr;
     QLabel* label6_ = nullptr;
     QProgressBar* progressBar1_ = nullptr;
     QLabel* label5_ = nullptr;
@@ -129,6 +135,7 @@ private:
     QStringList fileList_;  // the volume files, in the order of List1
     float widestVolume_ = 0;
 
+    QElapsedTimer lastPaint_;  // while a search runs
     bool stopRequested_ = false;
     bool closing_ = false;
     bool laying_ = false;

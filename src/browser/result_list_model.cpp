@@ -4,41 +4,28 @@
 
 namespace kob::browser {
 
-ResultListModel::ResultListModel(Measure measure, QObject* parent)
-    : QAbstractListModel(parent), measure_(std::move(measure)) {}
-
-int ResultListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(lines_.size());
-}
-
-QVariant ResultListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= lines_.size()) {
-        return {};
-    }
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
-        return lines_[index.row()];
-    }
-    return {};
-}
+ResultListModel::ResultListModel(const QFont& font, double twipsPerPixel, QObject* parent)
+    : QObject(parent), width_(font), twipsPerPixel_(twipsPerPixel) {}
 
 void ResultListModel::append(const QStringList& lines) {
     if (lines.isEmpty()) {
         return;
     }
-    const int first = static_cast<int>(lines_.size());
-    beginInsertRows({}, first, first + static_cast<int>(lines.size()) - 1);
     for (const QString& line : lines) {
-        widest_ = std::max(widest_, measure_(line));
+        if (width_.upperBound(line) > widestPixels_) {
+            widestPixels_ = std::max(widestPixels_, width_.exact(line));
+        }
     }
-    lines_.append(lines);
-    endInsertRows();
+    widest_ = static_cast<float>(widestPixels_ * twipsPerPixel_);
+    lines_.insert(lines_.end(), lines.begin(), lines.end());
+    Q_EMIT changed();
 }
 
 void ResultListModel::clear() {
-    beginResetModel();
     lines_.clear();
     widest_ = 0;
-    endResetModel();
+    widestPixels_ = 0;
+    Q_EMIT changed();
 }
 
 }  // namespace kob::browser

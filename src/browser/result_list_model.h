@@ -1,35 +1,39 @@
 #pragma once
-// The lines of a list (volume titles, hit lines) as a model for a list view,
-// with the width of its widest line kept as lines are added, so that a list
-// of a million lines is never measured again on a resize.
+// The result list's lines, with the width of the widest one kept as lines
+// are added, so that a list of a million hit lines is never measured again
+// on a resize. Only a line that could be the widest is laid out exactly.
 
-#include <QAbstractListModel>
+#include <QObject>
 #include <QStringList>
-#include <functional>
+#include <vector>
+
+#include "browser/text_width.h"
 
 namespace kob::browser {
 
-class ResultListModel : public QAbstractListModel {
+class ResultListModel : public QObject {
     Q_OBJECT
 public:
-    // Measures a line, in twips, in the list's font.
-    using Measure = std::function<float(const QString&)>;
+    // Lines are measured in this font; widths are kept in twips.
+    ResultListModel(const QFont& font, double twipsPerPixel, QObject* parent = nullptr);
 
-    explicit ResultListModel(Measure measure, QObject* parent = nullptr);
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-
-    void append(const QStringList& lines);
-    void clear();
-    const QString& line(int row) const { return lines_[row]; }
+    int count() const { return static_cast<int>(lines_.size()); }
+    const QString& line(int row) const { return lines_[static_cast<std::size_t>(row)]; }
     // The widest line's width in twips; 0 for an empty list.
     float widestWidth() const { return widest_; }
 
+    void append(const QStringList& lines);
+    void clear();
+
+Q_SIGNALS:
+    void changed();
+
 private:
-    Measure measure_;
-    QStringList lines_;
+    TextWidth width_;
+    double twipsPerPixel_;
+    std::vector<QString> lines_;  // grows geometrically, unlike appending whole lists
     float widest_ = 0;
+    double widestPixels_ = 0;
 };
 
 }  // namespace kob::browser

@@ -59,6 +59,10 @@ struct SearchPlan {
 
 namespace {
 
+// About 128 KiB, so that a piece read to tell its encoding is still in the
+// cache when it is searched.
+constexpr qsizetype kPieceBytes = 128 * 1024;
+
 using detail::BytePattern;
 using detail::CodePointPattern;
 using detail::SearchPlan;
@@ -182,7 +186,8 @@ Probe probeOf(const std::vector<ByteClass>& classes) {
     const auto rarest = [&](qsizetype skipped) {
         qsizetype best = -1;
         for (qsizetype i = 0; i < std::ssize(weights); ++i) {
-            if (i != skipped && (best < 0 || weights[std::size_t(i)] < weights[std::size_t(best)])) {
+            if (i != skipped &&
+                (best < 0 || weights[std::size_t(i)] < weights[std::size_t(best)])) {
                 best = i;
             }
         }
@@ -267,16 +272,6 @@ CodePointPattern codePointPatternOf(const std::vector<char32_t>& text,
     return pattern;
 }
 
-bool matchesAt(const BytePattern& pattern, const std::uint8_t* data, qsizetype at) {
-    const auto& folding = *pattern.folding;
-    for (const char32_t c : pattern.text) {
-        if (folding[data[at++]] != c) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 SearchText::SearchText(QStringView text) : text_(text.toString()) {
@@ -330,38 +325,41 @@ const QString& SearchText::foldedText() const {
 }
 
 VolumeScan::VolumeScan(QByteArrayView volume)
-    : volume_(volume),
-      data_(reinterpret_cast<const std::uint8_t*>(volume.data())),
-      encoding_(platform::isValidUtf8Text(volume) ? VolumeEncoding::Utf8
-                                                  : VolumeEncoding::Windows1252) {}
+    : volume_(volume), data_(reinterpret_cast<const std::uint8_t*>(volume.data())) {
+    for (qsizetype start = 0; start < volume_.size();) {
+        const qsizetype end = start + kPieceBytes >= volume_.size()
+                                  ? volume_.size()
+                                  : nextLineStart(start + kPieceBytes);
+        pieces_.push_back({end});
+        start = end;
+    }
+}
+
+VolumeEncoding VolumeScan::encoding() const {
+    while (!encodingKnown_ && piecesValid_ < pieces_.size()) {
+        const qsizetype start = pieceStart(piecesValid_);
+        if (!platform::isValidUtf8Text(volume_.sliced(start, pieces_[piecesValid_].end - start))) {
+            encoding_ = VolumeEncoding::Windows1252;
+            break;
+        }
+        ++piecesValid_;
+    }
+    encodingKnown_ = true;
+    return encoding_;
+}
 
 int VolumeScan::next(const SearchText& text, int maxHits, std::vector<HitSpan>& hits) {
     if (done_ || maxHits <= 0) {
         return 0;
     }
     const SearchPlan& plan = *text.plan_;
-    int found = 0;
-    switch (plan.kind) {
-        case SearchPlan::Kind::Nothing:
+    int found = encodingKnown_ ? 0 : searchWhileTellingEncoding(plan, maxHits, hits);
+    for (; found < maxHits && piece_ < pieces_.size(); ++piece_) {
+        found += searchPiece(plan, piece_, maxHits - found, hits);
+        if (found == maxHits) {
             break;
-        case SearchPlan::Kind::EveryLine:
-            found = scanEveryLine(maxHits, hits);
-            break;
-        case SearchPlan::Kind::LineByLine:
-            found = scanLineByLine(plan, maxHits, hits);
-            break;
-        case SearchPlan::Kind::Patterns:
-            if (encoding_ == VolumeEncoding::Windows1252) {
-                if (plan.windows1252.possible) {
-                    found = scanPattern(plan.windows1252, maxHits, hits);
-                }
-            } else if (plan.asciiText && !holdsAnyOf(plan.asciiHazards)) {
-                found = scanPattern(plan.ascii, maxHits, hits);
-            } else if (plan.utf8.possible) {
-                found = plan.utf8.runBytes > 0 ? scanPattern(plan.utf8, maxHits, hits)
-                                               : scanLineByLine(plan, maxHits, hits);
-            }
-            break;
+        }
+        position_ = pieces_[piece_].end;
     }
     if (found < maxHits) {
         done_ = true;
@@ -370,9 +368,71 @@ int VolumeScan::next(const SearchText& text, int maxHits, std::vector<HitSpan>& 
     return found;
 }
 
+// The first search of a volume tells its encoding on the way: each piece is
+// checked and then searched as UTF-8 while it is still in the cache. The hits
+// hold only when the whole volume is UTF-8; else they are dropped and the
+// search starts again as Windows-1252.
+int VolumeScan::searchWhileTellingEncoding(const SearchPlan& plan, int maxHits,
+                                           std::vector<HitSpan>& hits) {
+    const std::size_t hitsBefore = hits.size();
+    const qsizetype positionBefore = position_;
+    const std::size_t pieceBefore = piece_;
+    int found = 0;
+    for (; piecesValid_ < pieces_.size(); ++piecesValid_) {
+        const std::size_t piece = piecesValid_;
+        const qsizetype start = pieceStart(piece);
+        if (!platform::isValidUtf8Text(volume_.sliced(start, pieces_[piece].end - start))) {
+            encoding_ = VolumeEncoding::Windows1252;
+            break;
+        }
+        if (found < maxHits && piece >= piece_) {
+            found += searchPiece(plan, piece, maxHits - found, hits);
+            if (found < maxHits) {
+                position_ = pieces_[piece].end;
+                piece_ = piece + 1;
+            }
+        }
+    }
+    encodingKnown_ = true;
+    if (encoding_ == VolumeEncoding::Windows1252) {
+        hits.resize(hitsBefore);
+        position_ = positionBefore;
+        piece_ = pieceBefore;
+        return 0;
+    }
+    return found;
+}
+
+// Searches from position_ to the end of the piece that holds it.
+int VolumeScan::searchPiece(const SearchPlan& plan, std::size_t piece, int maxHits,
+                            std::vector<HitSpan>& hits) {
+    const qsizetype end = pieces_[piece].end;
+    switch (plan.kind) {
+        case SearchPlan::Kind::Nothing:
+            return 0;
+        case SearchPlan::Kind::EveryLine:
+            return scanLines(nullptr, end, maxHits, hits);
+        case SearchPlan::Kind::LineByLine:
+            return scanLines(&plan, end, maxHits, hits);
+        case SearchPlan::Kind::Patterns:
+            break;
+    }
+    if (encoding_ == VolumeEncoding::Windows1252) {
+        return plan.windows1252.possible ? scanPattern(plan.windows1252, end, maxHits, hits) : 0;
+    }
+    if (plan.asciiText && !pieceHoldsAnyOf(piece, plan.asciiHazards)) {
+        return scanPattern(plan.ascii, end, maxHits, hits);
+    }
+    if (!plan.utf8.possible) {
+        return 0;
+    }
+    return plan.utf8.runBytes > 0 ? scanPattern(plan.utf8, end, maxHits, hits)
+                                  : scanLines(&plan, end, maxHits, hits);
+}
+
 QString VolumeScan::hitText(HitSpan hit) const {
     const QByteArrayView bytes = hitBytes(hit);
-    if (encoding_ == VolumeEncoding::Windows1252) {
+    if (encoding() == VolumeEncoding::Windows1252) {
         return platform::decodeWindows1252(bytes);
     }
     // A byte-order mark is a character of the entry here, never a header.
@@ -380,34 +440,20 @@ QString VolumeScan::hitText(HitSpan hit) const {
     return decoder.decode(bytes);
 }
 
-// Position_ is the start of the volume or of a line, or lies past the end of
-// a line's text (at its carriage return or line feed, or between a carriage
-// return and the next line feed): then the next line starts after a line feed.
-int VolumeScan::scanEveryLine(int maxHits, std::vector<HitSpan>& hits) {
-    const qsizetype size = volume_.size();
+// Every non-empty line up to `end` (plan null), or every one whose folding
+// holds the plan's folded text. Position_ is the start of the volume or of a
+// line, or lies past the end of a line's text (at its carriage return or line
+// feed, or between a carriage return and the next line feed): then the next
+// line starts after a line feed.
+int VolumeScan::scanLines(const SearchPlan* plan, qsizetype end, int maxHits,
+                          std::vector<HitSpan>& hits) {
     qsizetype lineStart =
         position_ == 0 || data_[position_ - 1] == '\n' ? position_ : nextLineStart(position_);
     int found = 0;
-    while (found < maxHits && lineStart < size) {
-        const qsizetype lineEnd = findLineBreak(data_, lineStart, size);
-        if (lineEnd > lineStart) {
-            addHit(lineStart, lineEnd, hits);
-            ++found;
-            position_ = lineEnd;
-        }
-        lineStart = nextLineStart(lineEnd);
-    }
-    return found;
-}
-
-int VolumeScan::scanLineByLine(const SearchPlan& plan, int maxHits, std::vector<HitSpan>& hits) {
-    const qsizetype size = volume_.size();
-    qsizetype lineStart =
-        position_ == 0 || data_[position_ - 1] == '\n' ? position_ : nextLineStart(position_);
-    int found = 0;
-    while (found < maxHits && lineStart < size) {
-        const qsizetype lineEnd = findLineBreak(data_, lineStart, size);
-        if (lineEnd > lineStart && lineHolds(lineStart, lineEnd, plan.folded)) {
+    while (found < maxHits && lineStart < end) {
+        const qsizetype lineEnd = findLineBreak(data_, lineStart, end);
+        if (lineEnd > lineStart &&
+            (plan == nullptr || lineHolds(lineStart, lineEnd, plan->folded))) {
             addHit(lineStart, lineEnd, hits);
             ++found;
             position_ = lineEnd;
@@ -418,83 +464,91 @@ int VolumeScan::scanLineByLine(const SearchPlan& plan, int maxHits, std::vector<
 }
 
 template <typename Pattern>
-int VolumeScan::scanPattern(const Pattern& pattern, int maxHits, std::vector<HitSpan>& hits) {
-    const qsizetype size = volume_.size();
-    // Candidates whose probed bytes fit in the volume.
-    const qsizetype end = size - pattern.probedLength() + 1;
+int VolumeScan::scanPattern(const Pattern& pattern, qsizetype end, int maxHits,
+                            std::vector<HitSpan>& hits) {
+    // Candidates whose probed bytes lie before the end.
+    const qsizetype candidatesEnd = end - pattern.probedLength() + 1;
     int found = 0;
     qsizetype from = position_;
     while (found < maxHits) {
-        const qsizetype candidate = findCandidate(data_, from, end, pattern.probe);
+        const qsizetype candidate = findCandidate(data_, from, candidatesEnd, pattern.probe);
         if (candidate < 0) {
             break;
         }
-        std::optional<Match> match;
-        if constexpr (std::is_same_v<Pattern, BytePattern>) {
-            if (matchesAt(pattern, data_, candidate)) {
-                match = Match{candidate, candidate + pattern.probedLength()};
-            }
-        } else {
-            // The run starts on a character; step back over the characters
-            // before it, then compare the whole text forwards.
-            qsizetype start = candidate;
-            bool aligned = !isContinuation(data_[candidate]);
-            for (qsizetype i = 0; aligned && i < pattern.runFirst; ++i) {
-                if (start <= position_) {
-                    aligned = false;
-                    break;
-                }
-                --start;
-                while (start > position_ && isContinuation(data_[start])) {
-                    --start;
-                }
-            }
-            qsizetype at = start;
-            for (std::size_t i = 0; aligned && i < pattern.variants.size(); ++i) {
-                const qsizetype length = at < size ? utf8Length(data_[at]) : 0;
-                if (length == 0 || at + length > size) {
-                    aligned = false;
-                    break;
-                }
-                const char32_t c = decodeUtf8(data_ + at, length);
-                const auto& variants = pattern.variants[i];
-                aligned = std::find(variants.begin(), variants.end(), c) != variants.end();
-                at += length;
-            }
-            if (aligned) {
-                match = Match{start, at};
-            }
-        }
+        const std::optional<Match> match = matchAround(pattern, candidate, end);
         if (!match) {
             from = candidate + 1;
             continue;
         }
-        if (takeMatch(*match, hits)) {
-            ++found;
-        }
+        found += takeMatch(*match, hits) ? 1 : 0;
         from = position_;
     }
     return found;
+}
+
+std::optional<VolumeScan::Match> VolumeScan::matchAround(const BytePattern& pattern,
+                                                         qsizetype candidate,
+                                                         qsizetype /*end*/) const {
+    const auto& folding = *pattern.folding;
+    qsizetype at = candidate;
+    for (const char32_t c : pattern.text) {
+        if (folding[data_[at++]] != c) {
+            return std::nullopt;
+        }
+    }
+    return Match{candidate, at};
+}
+
+// The run starts on a character: step back over the text's characters before
+// it, then compare the whole text forwards, character by character.
+std::optional<VolumeScan::Match> VolumeScan::matchAround(const CodePointPattern& pattern,
+                                                         qsizetype candidate, qsizetype end) const {
+    if (isContinuation(data_[candidate])) {
+        return std::nullopt;
+    }
+    qsizetype start = candidate;
+    for (qsizetype i = 0; i < pattern.runFirst; ++i) {
+        if (start <= position_) {
+            return std::nullopt;
+        }
+        --start;
+        while (start > position_ && isContinuation(data_[start])) {
+            --start;
+        }
+    }
+    qsizetype at = start;
+    for (const auto& variants : pattern.variants) {
+        if (at >= end) {
+            return std::nullopt;
+        }
+        const qsizetype length = utf8Length(data_[at]);
+        if (at + length > end || std::find(variants.begin(), variants.end(),
+                                           decodeUtf8(data_ + at, length)) == variants.end()) {
+            return std::nullopt;
+        }
+        at += length;
+    }
+    return Match{start, at};
 }
 
 // A match is a hit when it lies in a line's text: no line feed and no
 // carriage return between the line's start and the match. Either way the
 // scan goes on after it: after the hit's line, or at the next line.
 bool VolumeScan::takeMatch(Match match, std::vector<HitSpan>& hits) {
-    const qsizetype size = volume_.size();
-    const void* lastLineFeed = memrchr(data_ + position_, '\n', std::size_t(match.start - position_));
+    // The last line break before the match: a line feed starts its line, a
+    // carriage return ends the line's text before the match.
+    const qsizetype lastBreak = findLastLineBreak(data_, position_, match.start);
     qsizetype lineStart = -1;
-    if (lastLineFeed != nullptr) {
-        lineStart = static_cast<const std::uint8_t*>(lastLineFeed) - data_ + 1;
+    if (lastBreak >= 0) {
+        lineStart = data_[lastBreak] == '\n' ? lastBreak + 1 : -1;
     } else if (position_ == 0 || data_[position_ - 1] == '\n') {
         lineStart = position_;
     }
-    if (lineStart < 0 ||
-        std::memchr(data_ + lineStart, '\r', std::size_t(match.start - lineStart)) != nullptr) {
+    if (lineStart < 0) {
         position_ = nextLineStart(match.start);
         return false;
     }
-    const qsizetype lineEnd = findLineBreak(data_, match.end, size);
+    const qsizetype lineEnd = findLineBreak(data_, match.end, volume_.size());
     addHit(lineStart, lineEnd, hits);
     position_ = lineEnd;
     return true;
@@ -535,16 +589,24 @@ bool VolumeScan::lineHolds(qsizetype lineStart, qsizetype lineEnd, QStringView f
     return QStringView(foldedLine_).contains(folded);
 }
 
-bool VolumeScan::holdsAnyOf(const std::vector<std::size_t>& foldsToAscii) {
+bool VolumeScan::pieceHoldsAnyOf(std::size_t piece, const std::vector<std::size_t>& foldsToAscii) {
     const auto& characters = CaseFoldingTable::instance().nonAsciiFoldingToAscii();
-    foldsToAscii_.resize(characters.size());
+    Piece& checked = pieces_[piece];
+    const qsizetype start = pieceStart(piece);
     for (const std::size_t i : foldsToAscii) {
-        if (foldsToAscii_[i] == 0) {
-            const std::vector<std::uint8_t> bytes = encodeUtf8(characters[i]);
-            foldsToAscii_[i] =
-                containsBytes(data_, volume_.size(), bytes.data(), std::ssize(bytes)) ? 2 : 1;
+        if (i >= 32) {
+            return true;  // more than the bits tell: the exact way is always right
         }
-        if (foldsToAscii_[i] == 2) {
+        const std::uint32_t bit = std::uint32_t{1} << i;
+        if ((checked.foldsToAsciiChecked & bit) == 0) {
+            const std::vector<std::uint8_t> bytes = encodeUtf8(characters[i]);
+            if (containsBytes(data_ + start, checked.end - start, bytes.data(),
+                              std::ssize(bytes))) {
+                checked.foldsToAsciiHeld |= bit;
+            }
+            checked.foldsToAsciiChecked |= bit;
+        }
+        if ((checked.foldsToAsciiHeld & bit) != 0) {
             return true;
         }
     }

@@ -26,6 +26,7 @@
 #include <QStringView>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,10 @@ namespace kob::browser {
 enum class VolumeEncoding { Utf8, Windows1252 };
 
 namespace detail {
+struct BytePattern;
+struct CodePointPattern;
 struct SearchPlan;
-}
+}  // namespace detail
 
 // A search text prepared once for all volumes while it does not change: its
 // case-folded form and how to find it fast in either encoding. Cheap to copy.
@@ -63,11 +66,12 @@ struct HitSpan {
 
 class VolumeScan {
 public:
-    // The bytes must stay alive and unchanged while the scan is used. Tells
-    // the encoding at once (one pass over the bytes).
+    // The bytes must stay alive and unchanged while the scan is used.
     explicit VolumeScan(QByteArrayView volume);
 
-    VolumeEncoding encoding() const { return encoding_; }
+    // Tells the encoding on first use (one pass over the bytes), unless the
+    // first call of next() has done so already.
+    VolumeEncoding encoding() const;
 
     // Finds up to maxHits further hits with this search text and appends them
     // to hits. Returns how many it found; fewer than maxHits means the volume
@@ -85,31 +89,57 @@ public:
     QString hitText(HitSpan hit) const;
 
 private:
+    // The volume is handled in pieces small enough to stay in the processor's
+    // cache between telling their encoding and searching them. A piece ends
+    // just after a line feed (or at the end), so no line and no UTF-8
+    // character spans two pieces, and the whole is valid UTF-8 exactly when
+    // every piece is.
+    struct Piece {
+        qsizetype end = 0;
+        // Per character of CaseFoldingTable::nonAsciiFoldingToAscii() (bit
+        // i): whether the piece was looked at for it, and whether it holds it.
+        std::uint32_t foldsToAsciiChecked = 0;
+        std::uint32_t foldsToAsciiHeld = 0;
+    };
     struct Match {
         qsizetype start;
         qsizetype end;
     };
 
-    int scanEveryLine(int maxHits, std::vector<HitSpan>& hits);
-    int scanLineByLine(const detail::SearchPlan& plan, int maxHits, std::vector<HitSpan>& hits);
+    int searchWhileTellingEncoding(const detail::SearchPlan& plan, int maxHits,
+                                   std::vector<HitSpan>& hits);
+    int searchPiece(const detail::SearchPlan& plan, std::size_t piece, int maxHits,
+                    std::vector<HitSpan>& hits);
+    int scanLines(const detail::SearchPlan* plan, qsizetype end, int maxHits,
+                  std::vector<HitSpan>& hits);
     template <typename Pattern>
-    int scanPattern(const Pattern& pattern, int maxHits, std::vector<HitSpan>& hits);
+    int scanPattern(const Pattern& pattern, qsizetype end, int maxHits, std::vector<HitSpan>& hits);
+    std::optional<Match> matchAround(const detail::BytePattern& pattern, qsizetype candidate,
+                                     qsizetype end) const;
+    std::optional<Match> matchAround(const detail::CodePointPattern& pattern, qsizetype candidate,
+                                     qsizetype end) const;
     bool takeMatch(Match match, std::vector<HitSpan>& hits);
     void addHit(qsizetype lineStart, qsizetype lineEnd, std::vector<HitSpan>& hits) const;
     qsizetype nextLineStart(qsizetype from) const;
     bool lineHolds(qsizetype lineStart, qsizetype lineEnd, QStringView folded);
-    bool holdsAnyOf(const std::vector<std::size_t>& foldsToAscii);
+    bool pieceHoldsAnyOf(std::size_t piece, const std::vector<std::size_t>& foldsToAscii);
+    qsizetype pieceStart(std::size_t piece) const {
+        return piece == 0 ? 0 : pieces_[piece - 1].end;
+    }
 
     QByteArrayView volume_;
     const std::uint8_t* data_;
-    VolumeEncoding encoding_;
+    std::vector<Piece> pieces_;
+    // The encoding is told piece by piece: the pieces before this one are
+    // valid UTF-8; the encoding is known once all are, or one is not.
+    mutable std::size_t piecesValid_ = 0;
+    mutable bool encodingKnown_ = false;
+    mutable VolumeEncoding encoding_ = VolumeEncoding::Utf8;
     // Where the scan goes on: the start of the volume, the end of the last
     // hit's line, or the start of a line.
     qsizetype position_ = 0;
+    std::size_t piece_ = 0;  // the piece that holds position_
     bool done_ = false;
-    // Per character of CaseFoldingTable::nonAsciiFoldingToAscii(): 0 not yet
-    // looked for, 1 absent, 2 present. Looked for once, when first needed.
-    std::vector<std::uint8_t> foldsToAscii_;
     // A folded line, for scans that compare line by line.
     std::u16string foldedLine_;
 };

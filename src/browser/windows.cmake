@@ -16,6 +16,8 @@ add_library(kobbrowser STATIC
   main_window.cpp
   picture_box.h
   result_list_model.cpp
+  result_list_view.cpp
+  text_width.cpp
 )
 set_target_properties(kobbrowser PROPERTIES AUTOMOC ON)
 target_link_libraries(kobbrowser

@@ -4,6 +4,7 @@
 #include "platform/file_attributes.h"
 #include "platform/files.h"
 #include "platform/locations.h"
+#include "platform/paths.h"
 
 namespace kob::catalog {
 
@@ -31,6 +32,36 @@ QString displayTitle(QStringView fileName) {
 
 std::error_code readVolume(QStringView fileName, QByteArray& bytes) {
     return platform::readWholeFile(QString(catalogueFolder() + u'\\' + fileName), bytes);
+}
+
+std::error_code VolumeBytes::open(QStringView fileName) {
+    file_.close();  // unmaps what it had mapped
+    read_.clear();
+    bytes_ = {};
+    const QString path = catalogueFolder() + u'\\' + fileName;
+    QByteArray posix;
+    if (const auto error = platform::posixPathOf(path, posix)) {
+        return error;
+    }
+    file_.setFileName(QFile::decodeName(posix));
+    if (file_.open(QIODevice::ReadOnly)) {
+        const qint64 size = file_.size();
+        if (size == 0) {
+            return {};
+        }
+        if (const uchar* mapped = file_.map(0, size)) {
+            bytes_ = QByteArrayView(mapped, size);
+            return {};
+        }
+        file_.close();
+    }
+    // Not a file that can be mapped (or not one at all): read it the usual
+    // way, which also tells why it cannot be read.
+    if (const auto error = readVolume(fileName, read_)) {
+        return error;
+    }
+    bytes_ = read_;
+    return {};
 }
 
 bool isValidVolumeTitle(QStringView title) {

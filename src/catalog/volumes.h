@@ -3,6 +3,8 @@
 // files, one per indexed drive. docs/volume-format.md describes the files.
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -30,6 +32,28 @@ QString displayTitle(QStringView fileName);
 
 // The whole volume file, read at once.
 std::error_code readVolume(QStringView fileName, QByteArray& bytes);
+
+// A volume file's bytes in place, mapped from the system's file cache rather
+// than copied into memory: what a search through many large volumes wants.
+// When a file cannot be mapped it is read (readVolume) instead. A volume is
+// replaced by renaming a new file over it, so the mapped bytes stay as they
+// were until the next open.
+class VolumeBytes {
+public:
+    VolumeBytes() = default;
+    VolumeBytes(const VolumeBytes&) = delete;
+    VolumeBytes& operator=(const VolumeBytes&) = delete;
+
+    // Opens a volume file of the catalogue folder; the one opened before is
+    // let go, and bytes() taken from it are no longer valid.
+    std::error_code open(QStringView fileName);
+    QByteArrayView bytes() const { return bytes_; }
+
+private:
+    QFile file_;
+    QByteArray read_;  // the volume when it could not be mapped
+    QByteArrayView bytes_;
+};
 
 // A title the user may give a volume: one character or more, none of
 // * \ / : ? < > | or the double quote, and no control character. Anything

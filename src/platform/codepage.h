@@ -21,6 +21,12 @@ KOB_PLATFORM_EXPORT QByteArray encodeSystemText(QStringView text);
 
 KOB_PLATFORM_EXPORT bool isValidUtf8Text(QByteArrayView bytes);
 
+// The ways isValidUtf8Text can check, plainest first; it takes the last one
+// the processor can run. Each can be called directly, so tests cover them all.
+enum class Utf8Check { Plain, Avx2 };
+KOB_PLATFORM_EXPORT bool canCheckUtf8With(Utf8Check check);
+KOB_PLATFORM_EXPORT bool isValidUtf8TextWith(Utf8Check check, QByteArrayView bytes);
+
 // Windows-1252, byte by byte. The five bytes the code page leaves undefined
 // map to the C1 control characters of the same value, so every byte has a
 // character and every such character its byte again.

@@ -1,7 +1,13 @@
 #include "utf8.h"
 
+#include <immintrin.h>
+
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
+
+#include "codepage.h"
 
 namespace kob::platform {
 
@@ -62,9 +68,9 @@ void appendUtf8(QByteArray& out, char32_t c) {
     }
 }
 
-bool isValidUtf8(QByteArrayView text) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const qsizetype size = text.size();
+namespace {
+
+bool isValidUtf8Scalar(const unsigned char* bytes, qsizetype size) {
     qsizetype at = 0;
     while (at < size) {
         // Catalogue text is mostly ASCII: skip it eight bytes at a time.
@@ -90,6 +96,205 @@ bool isValidUtf8(QByteArrayView text) {
         at += step.length;
     }
     return true;
+}
+
+// The vector checks. Each byte is judged with the byte before it by three
+// table look-ups (the high and low half of the previous byte, the high half
+// of this one); each kind of error has a bit that all three tables set only
+// for the pairs that show it, so the AND of the three is non-zero exactly
+// where such an error is. Continuation bytes are then matched against the
+// lead bytes two and three places back, and a block that ends inside a
+// sequence is an error unless the next block goes on with it.
+namespace tables {
+
+constexpr char kTooShort = 1 << 0;      // lead byte or ASCII after a lead byte
+constexpr char kTooLong = 1 << 1;       // continuation after ASCII
+constexpr char kOverlong3 = 1 << 2;     // E0 80..9F
+constexpr char kTooLarge = 1 << 3;      // F4 90..BF, F5..FF with 90..BF
+constexpr char kSurrogate = 1 << 4;     // ED A0..BF
+constexpr char kOverlong2 = 1 << 5;     // C0, C1
+constexpr char kTooLarge1000 = 1 << 6;  // F5..FF with 80..8F
+constexpr char kOverlong4 = 1 << 6;     // F0 80..8F
+constexpr char kTwoContinuations = static_cast<char>(1 << 7);
+constexpr char kCarry = kTooShort | kTooLong | kTwoContinuations;
+constexpr char kLarge = kCarry | kTooLarge | kTooLarge1000;
+constexpr char kContinuation = kTooLong | kOverlong2 | kTwoContinuations;
+
+// By the high half of the previous byte.
+constexpr std::array<char, 16> kByte1High = {kTooLong,
+                                             kTooLong,
+                                             kTooLong,
+                                             kTooLong,
+                                             kTooLong,
+                                             kTooLong,
+                                             kTooLong,
+                                             kTooLong,
+                                             kTwoContinuations,
+                                             kTwoContinuations,
+                                             kTwoContinuations,
+                                             kTwoContinuations,
+                                             kTooShort | kOverlong2,
+                                             kTooShort,
+                                             kTooShort | kOverlong3 | kSurrogate,
+                                             kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};
+// By the low half of the previous byte.
+constexpr std::array<char, 16> kByte1Low = {kCarry | kOverlong3 | kOverlong2 | kOverlong4,
+                                            kCarry | kOverlong2,
+                                            kCarry,
+                                            kCarry,
+                                            kCarry | kTooLarge,
+                                            kLarge,
+                                            kLarge,
+                                            kLarge,
+                                            kLarge,
+                                            kLarge,
+                                            kLarge,
+                                            kLarge,
+                                            kLarge,
+                                            kLarge | kSurrogate,
+                                            kLarge,
+                                            kLarge};
+// By the high half of the byte.
+constexpr std::array<char, 16> kByte2High = {
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kContinuation | kOverlong3 | kTooLarge1000 | kOverlong4,
+    kContinuation | kOverlong3 | kTooLarge,
+    kContinuation | kSurrogate | kTooLarge,
+    kContinuation | kSurrogate | kTooLarge,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort};
+
+// Subtracted (saturating) from a block: non-zero where a lead byte needs
+// more bytes than the block has left.
+constexpr std::array<char, 32> kIncomplete = [] {
+    std::array<char, 32> limits{};
+    limits.fill(static_cast<char>(0xFF));
+    limits[29] = static_cast<char>(0xF0 - 1);
+    limits[30] = static_cast<char>(0xE0 - 1);
+    limits[31] = static_cast<char>(0xC0 - 1);
+    return limits;
+}();
+
+}  // namespace tables
+
+namespace avx2 {
+
+constexpr qsizetype kPrefetchAhead = 4096;
+
+#define KOB_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+struct Checker {
+    __m256i error;
+    __m256i previous;
+    __m256i previousIncomplete;
+};
+
+KOB_AVX2 __m256i table16(const std::array<char, 16>& table) {
+    return _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
+}
+
+KOB_AVX2 __m256i highHalves(__m256i bytes) {
+    return _mm256_and_si256(_mm256_srli_epi16(bytes, 4), _mm256_set1_epi8(0x0F));
+}
+
+// For each byte of input, the byte `distance` places before it in the text.
+template <int distance>
+KOB_AVX2 __m256i before(__m256i input, __m256i previous) {
+    return _mm256_alignr_epi8(input, _mm256_permute2x128_si256(previous, input, 0x21),
+                              16 - distance);
+}
+
+KOB_AVX2 void check(Checker& checker, __m256i input) {
+    const __m256i previous1 = before<1>(input, checker.previous);
+    const __m256i special = _mm256_and_si256(
+        _mm256_and_si256(_mm256_shuffle_epi8(table16(tables::kByte1High), highHalves(previous1)),
+                         _mm256_shuffle_epi8(table16(tables::kByte1Low),
+                                             _mm256_and_si256(previous1, _mm256_set1_epi8(0x0F)))),
+        _mm256_shuffle_epi8(table16(tables::kByte2High), highHalves(input)));
+    // Where a third or fourth byte of a sequence must be (high bit set).
+    const __m256i third = _mm256_subs_epu8(before<2>(input, checker.previous),
+                                           _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+    const __m256i fourth = _mm256_subs_epu8(before<3>(input, checker.previous),
+                                            _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+    const __m256i mustContinue = _mm256_and_si256(_mm256_or_si256(third, fourth),
+                                                  _mm256_set1_epi8(tables::kTwoContinuations));
+    checker.error = _mm256_or_si256(checker.error, _mm256_xor_si256(mustContinue, special));
+    checker.previousIncomplete = _mm256_subs_epu8(
+        input, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tables::kIncomplete.data())));
+    checker.previous = input;
+}
+
+KOB_AVX2 bool failed(const Checker& checker) {
+    return _mm256_testz_si256(checker.error, checker.error) == 0;
+}
+
+#undef KOB_AVX2
+
+__attribute__((target("avx2"))) bool isValidUtf8(const unsigned char* bytes, qsizetype size) {
+    Checker checker{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
+    qsizetype at = 0;
+    for (; at + 64 <= size; at += 64) {
+        // The check keeps up with memory easily; asking for the bytes a few
+        // pages ahead keeps memory busy.
+        _mm_prefetch(reinterpret_cast<const char*>(bytes + std::min(at + kPrefetchAhead, size - 1)),
+                     _MM_HINT_T0);
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 32));
+        if (_mm256_movemask_epi8(_mm256_or_si256(low, high)) == 0) {
+            // All ASCII: right unless the block before ended inside a sequence.
+            checker.error = _mm256_or_si256(checker.error, checker.previousIncomplete);
+            checker.previousIncomplete = _mm256_setzero_si256();
+            checker.previous = high;
+        } else {
+            check(checker, low);
+            check(checker, high);
+        }
+        if (failed(checker)) {
+            return false;  // a Windows-1252 volume usually shows it early
+        }
+    }
+    for (; at < size; at += 32) {
+        // The rest, padded with ASCII.
+        alignas(32) unsigned char tail[32] = {};
+        std::memcpy(tail, bytes + at, static_cast<std::size_t>(std::min<qsizetype>(32, size - at)));
+        check(checker, _mm256_load_si256(reinterpret_cast<const __m256i*>(tail)));
+    }
+    checker.error = _mm256_or_si256(checker.error, checker.previousIncomplete);
+    return !failed(checker);
+}
+
+}  // namespace avx2
+
+Utf8Check bestUtf8Check() {
+    return __builtin_cpu_supports("avx2") ? Utf8Check::Avx2 : Utf8Check::Plain;
+}
+
+}  // namespace
+
+bool canCheckUtf8With(Utf8Check check) {
+    static const Utf8Check best = bestUtf8Check();
+    return check <= best;
+}
+
+bool isValidUtf8TextWith(Utf8Check check, QByteArrayView text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    return check == Utf8Check::Avx2 ? avx2::isValidUtf8(bytes, text.size())
+                                    : isValidUtf8Scalar(bytes, text.size());
+}
+
+bool isValidUtf8(QByteArrayView text) {
+    static const Utf8Check best = bestUtf8Check();
+    return isValidUtf8TextWith(best, text);
 }
 
 }  // namespace kob::platform

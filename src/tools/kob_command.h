@@ -1,7 +1,7 @@
 #pragma once
 // The command-line tool "kob": sets up a catalogue and reads it without a
 // display. Every command exits with 0 on success and 2 on an error, with a
-// message on standard error.
+// message on standard error; "search" exits with 1 when it finds nothing.
 
 #include <QStringList>
 
@@ -10,6 +10,7 @@
 namespace kob::tools {
 
 inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitNotFound = 1;
 inline constexpr int kExitError = 2;
 
 // arguments: the command line without the program name.

@@ -11,6 +11,8 @@
 #include <QTest>
 
 #include "browser/extent_list_view.h"
+#include "browser/result_list_model.h"
+#include "browser/result_list_view.h"
 #include "catalog/volumes.h"
 #include "platform/event_loop.h"
 #include "support/scripted_message_boxes.h"
@@ -60,9 +62,9 @@ protected:
     }
     QStringList results() {
         QStringList lines;
-        const QAbstractItemModel* model = control<ExtentListView>("List2")->model();
-        for (int row = 0; row < model->rowCount(); ++row) {
-            lines << model->index(row, 0).data().toString();
+        const auto* model = window_->findChild<ResultListModel*>();
+        for (int row = 0; row < model->count(); ++row) {
+            lines << model->line(row);
         }
         return lines;
     }
@@ -318,7 +320,7 @@ TEST_F(MainWindowTest, ASizeBelowTheMinimumIsRaised) {
 TEST_F(MainWindowTest, ResultListGetsAScrollBarOnlyWhenALineDoesNotFit) {
     addVolume(u"V", "C:\\" + QByteArray(300, 'w') + "\r\nC:\\short\r\n");
     window_->Form_Load();
-    auto* list = control<ExtentListView>("List2");
+    auto* list = control<ResultListView>("List2");
     EXPECT_EQ(list->horizontalExtent(), 0);
     search(u"short"_qs);
     EXPECT_EQ(list->horizontalExtent(), 0);

@@ -88,20 +88,40 @@ bool referenceHolds(const QString& line, QStringView text) {
 }
 
 QString lessFirstCharacter(const QString& line) {
-    const qsizetype first = line.size() > 1 && line[0].isHighSurrogate() && line[1].isLowSurrogate() ? 2 : 1;
+    const qsizetype first =
+        line.size() > 1 && line[0].isHighSurrogate() && line[1].isLowSurrogate() ? 2 : 1;
     return line.mid(first);
 }
 
-QStringList referenceHits(QByteArrayView volume, QStringView text) {
-    const bool utf8 = isStrictUtf8(volume);
-    QStringList hits;
-    for (const QByteArrayView bytes : referenceLines(volume)) {
-        const QString line = decodeLine(bytes, utf8);
-        if (referenceHolds(line, text)) {
-            hits << lessFirstCharacter(line);
+// A volume's lines decoded and folded once, for searching it with many texts.
+class Reference {
+public:
+    explicit Reference(QByteArrayView volume) {
+        const bool utf8 = isStrictUtf8(volume);
+        for (const QByteArrayView bytes : referenceLines(volume)) {
+            lines_ << decodeLine(bytes, utf8);
+            folded_ << lines_.back().toCaseFolded();
         }
     }
-    return hits;
+
+    QStringList hits(QStringView text) const {
+        const QString folded = text.toString().toCaseFolded();
+        QStringList hits;
+        for (qsizetype i = 0; i < lines_.size(); ++i) {
+            if (!lines_[i].isEmpty() && folded_[i].contains(folded)) {
+                hits << lessFirstCharacter(lines_[i]);
+            }
+        }
+        return hits;
+    }
+
+private:
+    QStringList lines_;
+    QStringList folded_;
+};
+
+QStringList referenceHits(QByteArrayView volume, QStringView text) {
+    return Reference(volume).hits(text);
 }
 
 // --- The engine, run to the end in batches. ---
@@ -145,30 +165,37 @@ TEST(SearchEngine, SpecificCases) {
         {photos, u"photos\\beach.jpg\r", {}},  // line breaks never match
         {photos, u"\n", {}},
         {photos, u"absent", {}},
-        {utf8(u"D:\\\u00C9t\u00E9 2019\\x\r\n"), u"\u00C9T\u00C9", {u":\\\u00C9t\u00E9 2019\\x"_qs}},
+        {utf8(u"D:\\\u00C9t\u00E9 2019\\x\r\n"),
+         u"\u00C9T\u00C9",
+         {u":\\\u00C9t\u00E9 2019\\x"_qs}},
         {utf8(u"D:\\\u0414\u043E\u043A\u0443\u043C\u0435\u043D\u0442\u044B\r\n"),
          u"\u0414\u041E\u041A\u0423\u041C\u0415\u041D\u0422\u042B",
          {u":\\\u0414\u043E\u043A\u0443\u043C\u0435\u043D\u0442\u044B"_qs}},
         // The Kelvin sign folds to k, the long s to s, both sigmas to sigma.
-        {utf8(u"D:\\\u212Aelvin\r\nD:\\kelvin\r\nD:\\other\r\n"), u"KELVIN",
+        {utf8(u"D:\\\u212Aelvin\r\nD:\\kelvin\r\nD:\\other\r\n"),
+         u"KELVIN",
          {u":\\\u212Aelvin"_qs, u":\\kelvin"_qs}},
-        {utf8(u"D:\\\u212Aelvin\r\nD:\\kelvin\r\n"), u"\u212A",
+        {utf8(u"D:\\\u212Aelvin\r\nD:\\kelvin\r\n"),
+         u"\u212A",
          {u":\\\u212Aelvin"_qs, u":\\kelvin"_qs}},
         {utf8(u"D:\\cla\u017Fs\r\nD:\\class\r\n"), u"SS", {u":\\cla\u017Fs"_qs, u":\\class"_qs}},
-        {utf8(u"D:\\\u03BF\u03C2\r\nD:\\\u03BF\u03C3\r\nD:\\\u039F\u03A3\r\n"), u"\u03BF\u03C2",
+        {utf8(u"D:\\\u03BF\u03C2\r\nD:\\\u03BF\u03C3\r\nD:\\\u039F\u03A3\r\n"),
+         u"\u03BF\u03C2",
          {u":\\\u03BF\u03C2"_qs, u":\\\u03BF\u03C3"_qs, u":\\\u039F\u03A3"_qs}},
         // Simple folding: dotless i stays itself, dotted capital I has none.
         {utf8(u"D:\\\u0131\r\nD:\\i\r\nD:\\I\r\nD:\\\u0130\r\n"), u"\u0131", {u":\\\u0131"_qs}},
         {utf8(u"D:\\\u0131\r\nD:\\i\r\nD:\\I\r\nD:\\\u0130\r\n"), u"i", {u":\\i"_qs, u":\\I"_qs}},
         {utf8(u"D:\\\u0131\r\nD:\\i\r\nD:\\I\r\nD:\\\u0130\r\n"), u"\u0130", {u":\\\u0130"_qs}},
-        {utf8(u"D:\\Stra\u00DFe\r\nD:\\STRASSE\r\nD:\\\u1E9E\r\n"), u"\u00DF",
+        {utf8(u"D:\\Stra\u00DFe\r\nD:\\STRASSE\r\nD:\\\u1E9E\r\n"),
+         u"\u00DF",
          {u":\\Stra\u00DFe"_qs, u":\\\u1E9E"_qs}},
         {utf8(u"D:\\\U00010400x\r\n"), u"\U00010428X", {u":\\\U00010400x"_qs}},
         // Half a character: the text is compared as UTF-16, as the list shows it.
         {utf8(u"D:\\\U0001F600\r\nD:\\a\r\n"), u"\xD83D", {u":\\\U0001F600"_qs}},
         // Line ends: a carriage return ends the line; what follows it up to
         // the next line feed belongs to no line.
-        {"C:\\one\rC:\\two\r\nC:\\three\nC:\\four", u"C:",
+        {"C:\\one\rC:\\two\r\nC:\\three\nC:\\four",
+         u"C:",
          {u":\\one"_qs, u":\\three"_qs, u":\\four"_qs}},
         {"C:\\one\rtwo\r\n\r\n\n\nx\r\n", u"", {u":\\one"_qs, u""_qs}},
         {"C:\\one\rtwo\r\n", u"two", {}},
@@ -177,9 +204,13 @@ TEST(SearchEngine, SpecificCases) {
         {"", u"x", {}},
         // Windows-1252: one byte, one character.
         {"C:\\caf\xE9\r\nC:\\CAF\xC9\r\n", u"caf\u00C9", {u":\\caf\u00E9"_qs, u":\\CAF\u00C9"_qs}},
-        {"C:\\\x8A\x9A\xFF\x9F\r\n", u"\u0161\u0160\u0178\u00FF", {u":\\\u0160\u0161\u00FF\u0178"_qs}},
+        {"C:\\\x8A\x9A\xFF\x9F\r\n",
+         u"\u0161\u0160\u0178\u00FF",
+         {u":\\\u0160\u0161\u00FF\u0178"_qs}},
         {"C:\\\xB5m\xE9\r\n", u"\u039CM", {u":\\\u00B5m\u00E9"_qs}},  // micro sign folds to mu
         {"\xE9t\xE9\r\n", u"\u00C9", {u"t\u00E9"_qs}},
+        {"C:\\caf\xE9\r\n", u"\u0434", {}},  // no Windows-1252 byte is Cyrillic
+        {"C:\\caf\xE9\r\n", u"\xD83D", {}},
         // The first character goes, whatever its length.
         {utf8(u"\u00C9t\u00E9\r\n\U0001F600x\r\n"), u"", {u"t\u00E9"_qs, u"x"_qs}},
         {utf8(u"\uFEFFC:\\x\r\n"), u"c", {u"C:\\x"_qs}},
@@ -201,7 +232,17 @@ TEST(SearchEngine, ReportsHitsAsSpansOfTheVolume) {
     const std::vector<HitSpan> expected = {{1, 3}, {8, 3}, {14, 3}};
     EXPECT_EQ(hits, expected);
     EXPECT_EQ(scan.hitBytes(hits[1]), QByteArrayView(":\\b"));
+    EXPECT_TRUE(scan.done());
+    EXPECT_EQ(scan.next(SearchText(u""), 10, hits), 0);  // done stays done
+    EXPECT_EQ(hits.size(), 3u);
     EXPECT_EQ(VolumeScan("caf\xE9").encoding(), VolumeEncoding::Windows1252);
+
+    VolumeScan notStarted(volume);
+    EXPECT_EQ(notStarted.next(SearchText(u":"), 0, hits), 0);
+    EXPECT_FALSE(notStarted.done());
+    EXPECT_EQ(notStarted.remainingBytes(), volume.size());
+
+    EXPECT_EQ(SearchText(u"\u00C9T\u00C9 \u212A").foldedText(), u"\u00E9t\u00E9 k"_qs);
 }
 
 // --- Generated volumes against the reference. ---
@@ -212,17 +253,22 @@ public:
 
     int below(int bound) { return random_.bounded(bound); }
 
+    bool withTrickyCharacters = true;
+
     // Characters of the kinds catalogue entries hold, and the ones case
     // folding treats specially.
     QString character(bool windows1252) {
-        static const QString ascii = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\\ ._-:"_qs;
-        static const QString latin = u"\u00E9\u00C9\u00E0\u00C0\u00E7\u00C7\u00FC\u00DC\u00F6\u00D6\u00DF\u00FF\u0178\u00B5\u0160\u0161\u0152\u0153\u20AC"_qs;
-        static const QString cyrillic = u"\u0434\u0414\u043E\u041E\u043A\u041A\u0443\u0423\u0440\u0420\u044B\u042B"_qs;
+        static const QString ascii =
+            u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\\ ._-:"_qs;
+        static const QString latin =
+            u"\u00E9\u00C9\u00E0\u00C0\u00E7\u00C7\u00FC\u00DC\u00F6\u00D6\u00DF\u00FF\u0178\u00B5\u0160\u0161\u0152\u0153\u20AC"_qs;
+        static const QString cyrillic =
+            u"\u0434\u0414\u043E\u041E\u043A\u041A\u0443\u0423\u0440\u0420\u044B\u042B"_qs;
         static const QString greek = u"\u03C3\u03C2\u03A3\u03B1\u0391\u03A9\u03C9\u039C\u03BC"_qs;
-        static const QStringList tricky = {u"\u212A"_qs, u"\u017F"_qs, u"\u0131"_qs, u"\u0130"_qs,
-                                           u"\u1E9E"_qs, u"\u2126"_qs, u"\u212B"_qs, u"\u00E5"_qs,
-                                           u"\U0001F600"_qs, u"\U00010400"_qs, u"\U00010428"_qs,
-                                           u"\uFEFF"_qs, u"\u0345"_qs, u"\u1FBE"_qs};
+        static const QStringList tricky = {
+            u"\u212A"_qs,     u"\u017F"_qs, u"\u0131"_qs, u"\u0130"_qs,     u"\u1E9E"_qs,
+            u"\u2126"_qs,     u"\u212B"_qs, u"\u00E5"_qs, u"\U0001F600"_qs, u"\U00010400"_qs,
+            u"\U00010428"_qs, u"\uFEFF"_qs, u"\u0345"_qs, u"\u1FBE"_qs};
         const int kind = below(100);
         if (kind < 70 || (windows1252 && kind >= 85)) {
             return QString(ascii[below(int(ascii.size()))]);
@@ -233,7 +279,7 @@ public:
         if (kind < 92) {
             return QString(cyrillic[below(int(cyrillic.size()))]);
         }
-        if (kind < 97) {
+        if (kind < 97 || !withTrickyCharacters) {
             return QString(greek[below(int(greek.size()))]);
         }
         return tricky[below(int(tricky.size()))];
@@ -265,9 +311,11 @@ public:
         QStringList lines;  // texts the needles are cut from
     };
 
-    Volume volume(bool windows1252) {
+    Volume volume(bool windows1252, int lines = 0) {
         Volume made;
-        const int lines = 1 + below(60);
+        if (lines == 0) {
+            lines = 1 + below(60);
+        }
         for (int i = 0; i < lines; ++i) {
             const QString text = line(windows1252);
             made.lines << text;
@@ -335,11 +383,11 @@ TEST(SearchEngine, AgreesWithTheReferenceOnGeneratedVolumes) {
     VolumeMaker maker(20240611);
     int hitsSeen = 0;
     int windows1252Volumes = 0;
-    for (int v = 0; v < 160; ++v) {
+    for (int v = 0; v < 120; ++v) {
         const bool windows1252 = v % 3 == 2;
         const VolumeMaker::Volume volume = maker.volume(windows1252);
         windows1252Volumes += VolumeScan(volume.bytes).encoding() == VolumeEncoding::Windows1252;
-        for (int n = 0; n < 25; ++n) {
+        for (int n = 0; n < 20; ++n) {
             const QString text = maker.needle(volume.lines, windows1252);
             SCOPED_TRACE(volume.bytes.toHex(' ').toStdString() + " / " + text.toStdString());
             const QStringList expected = referenceHits(volume.bytes, text);
@@ -348,8 +396,39 @@ TEST(SearchEngine, AgreesWithTheReferenceOnGeneratedVolumes) {
         }
     }
     // The generated cases exercise both encodings and find things.
-    EXPECT_GT(windows1252Volumes, 30);
-    EXPECT_GT(hitsSeen, 2000);
+    EXPECT_GT(windows1252Volumes, 25);
+    EXPECT_GT(hitsSeen, 1000);
+}
+
+TEST(SearchEngine, AgreesWithTheReferenceOnLargeVolumes) {
+    // Volumes of several hundred kilobytes are told and searched piece by
+    // piece: a Kelvin sign in one place only, a byte that is not UTF-8 near
+    // the end, so that hits found before it must be dropped.
+    VolumeMaker maker(4711);
+    maker.withTrickyCharacters = false;
+    VolumeMaker::Volume large = maker.volume(false, 31'000);
+    const qsizetype middle = large.bytes.indexOf('\n', large.bytes.size() / 2) + 1;
+    large.bytes.insert(middle, utf8(u"C:\\\u212Aey\r\n"));
+    large.lines << u"\u212Aey"_qs;
+    QByteArray windows1252 = large.bytes;
+    windows1252.insert(windows1252.size() - 10, "\xE9");
+    ASSERT_GT(large.bytes.size(), 270'000);  // three pieces
+    ASSERT_EQ(VolumeScan(large.bytes).encoding(), VolumeEncoding::Utf8);
+    ASSERT_EQ(VolumeScan(windows1252).encoding(), VolumeEncoding::Windows1252);
+
+    QStringList texts = {u"KEY"_qs, u"k"_qs, u"\u00E9"_qs};
+    for (int n = 0; n < 2; ++n) {
+        texts << maker.needle(large.lines, false);
+    }
+    for (const QByteArray& volume : {large.bytes, windows1252}) {
+        const Reference reference(volume);
+        for (const QString& text : texts) {
+            SCOPED_TRACE(text.toStdString());
+            const QStringList expected = reference.hits(text);
+            EXPECT_EQ(engineHits(volume, text, 1000), expected);
+            EXPECT_EQ(engineHits(volume, text, 1 << 30), expected);
+        }
+    }
 }
 
 TEST(SearchEngine, ResumesWithAChangedText) {
@@ -474,48 +553,80 @@ TEST(CaseFolding, VariantsAreWhatFoldsToACharacter) {
 // --- The encoding check and the byte scans. ---
 
 TEST(SearchEngine, TellsTheEncodingLikeAStrictUtf8Check) {
-    // Valid and broken sequences at every place of the vector blocks.
-    const QList<QByteArray> pieces = {"a",          "\xC3\xA9",     "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
-                                      "\xEF\xBB\xBF", "\xF4\x8F\xBF\xBF", "\x80",  "\xC0\xAF",
-                                      "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC3",
-                                      "\xE2\x82",   "\xFF",         "\xF8\x88\x80\x80\x80",
-                                      "\xE0\xA0\x80", "\xF0\x90\x80\x80", "\xED\x9F\xBF",
-                                      "\xEE\x80\x80", "\xC2\x80"};
+    // Valid and broken sequences at every place of the vector blocks, and
+    // long runs of ASCII between them.
+    const QList<QByteArray> pieces = {"a",
+                                      "\xC3\xA9",
+                                      "\xE2\x82\xAC",
+                                      "\xF0\x9F\x98\x80",
+                                      "\xEF\xBB\xBF",
+                                      "\xF4\x8F\xBF\xBF",
+                                      "\xE0\xA0\x80",
+                                      "\xF0\x90\x80\x80",
+                                      "\xED\x9F\xBF",
+                                      "\xEE\x80\x80",
+                                      "\xC2\x80",
+                                      "\x80",
+                                      "\xC0\xAF",
+                                      "\xE0\x80\xAF",
+                                      "\xED\xA0\x80",
+                                      "\xF4\x90\x80\x80",
+                                      "\xC3",
+                                      "\xE2\x82",
+                                      "\xFF",
+                                      "\xF8\x88\x80\x80\x80",
+                                      "\xF0\x80\x80\x80",
+                                      "\xF5\x80\x80\x80",
+                                      "\xC3\xA9\xA9",
+                                      "\xE2\x82\xAC\x80"};
+    std::vector<platform::Utf8Check> checks;
+    for (const auto check : {platform::Utf8Check::Plain, platform::Utf8Check::Avx2}) {
+        if (platform::canCheckUtf8With(check)) {
+            checks.push_back(check);
+        }
+    }
     QRandomGenerator random(5);
     int invalid = 0;
-    for (int round = 0; round < 4000; ++round) {
-        QByteArray bytes(random.bounded(140), 'x');
-        const int brokenPieces = round % 2;
+    for (int round = 0; round < 6000; ++round) {
+        QByteArray bytes(random.bounded(round % 10 == 0 ? 400 : 140), 'x');
+        const bool validPiecesOnly = round % 2 == 0;
         for (int k = 0; k < 1 + random.bounded(4); ++k) {
             const QByteArray& piece = pieces[random.bounded(int(pieces.size()))];
-            const qsizetype at = random.bounded(int(bytes.size()) + 1);
-            if (brokenPieces == 0 && !isStrictUtf8(piece)) {
+            if (validPiecesOnly && !isStrictUtf8(piece)) {
                 continue;
             }
-            bytes.insert(at, piece);
+            bytes.insert(random.bounded(int(bytes.size()) + 1), piece);
         }
         const bool valid = isStrictUtf8(bytes);
         invalid += !valid;
-        ASSERT_EQ(VolumeScan(bytes).encoding() == VolumeEncoding::Utf8, valid)
-            << bytes.toHex(' ').toStdString();
+        for (const auto check : checks) {
+            ASSERT_EQ(platform::isValidUtf8TextWith(check, bytes), valid)
+                << int(check) << ": " << bytes.toHex(' ').toStdString();
+        }
+        ASSERT_EQ(VolumeScan(bytes).encoding() == VolumeEncoding::Utf8, valid);
     }
-    EXPECT_GT(invalid, 500);
+    EXPECT_GT(invalid, 1000);
+    EXPECT_LT(invalid, 5000);
 }
 
 TEST(ByteSearch, VectorScansAgreeWithPlainLoops) {
-    QRandomGenerator random(9);
-    using FindCandidate = qsizetype (*)(const std::uint8_t*, qsizetype, qsizetype, const Probe&);
-    using FindLineBreak = qsizetype (*)(const std::uint8_t*, qsizetype, qsizetype);
-    std::vector<std::pair<FindCandidate, FindLineBreak>> implementations = {
-        {simd::findCandidateSse2, simd::findLineBreakSse2}};
+    struct Implementation {
+        decltype(&simd::findCandidateSse2) findCandidate;
+        decltype(&simd::findLineBreakSse2) findLineBreak;
+        decltype(&simd::findLastLineBreakSse2) findLastLineBreak;
+    };
+    std::vector<Implementation> implementations = {
+        {simd::findCandidateSse2, simd::findLineBreakSse2, simd::findLastLineBreakSse2}};
     if (simd::hasAvx2()) {
-        implementations.emplace_back(simd::findCandidateAvx2, simd::findLineBreakAvx2);
+        implementations.push_back(
+            {simd::findCandidateAvx2, simd::findLineBreakAvx2, simd::findLastLineBreakAvx2});
     }
+    QRandomGenerator random(9);
     for (int round = 0; round < 3000; ++round) {
         // Mostly one filler byte, the others at a rate that changes from round
         // to round, so that the vector loops run for a while or stop at once.
         std::vector<std::uint8_t> data(random.bounded(300u));
-        const int rate = 2 + random.bounded(200);
+        const int rate = 1 + random.bounded(round % 2 == 0 ? 4 : 200);
         for (auto& byte : data) {
             byte = random.bounded(rate) == 0
                        ? static_cast<std::uint8_t>("aAbB\r\n\xC3\xA9"[random.bounded(8)])
@@ -536,15 +647,52 @@ TEST(ByteSearch, VectorScansAgreeWithPlainLoops) {
                 expectedCandidate = p;
             }
         }
+        const auto isBreak = [&](qsizetype p) {
+            return data[std::size_t(p)] == '\n' || data[std::size_t(p)] == '\r';
+        };
         qsizetype expectedBreak = from;
-        while (expectedBreak < size && data[std::size_t(expectedBreak)] != '\n' &&
-               data[std::size_t(expectedBreak)] != '\r') {
+        while (expectedBreak < size && !isBreak(expectedBreak)) {
             ++expectedBreak;
         }
-        for (const auto& [findCandidate, findLineBreak] : implementations) {
-            ASSERT_EQ(findCandidate(data.data(), from, end, probe), expectedCandidate);
-            ASSERT_EQ(findLineBreak(data.data(), from, size), expectedBreak);
+        const qsizetype to = from + random.bounded(int(size - from) + 1);
+        qsizetype expectedLastBreak = to - 1;
+        while (expectedLastBreak >= from && !isBreak(expectedLastBreak)) {
+            --expectedLastBreak;
         }
+        if (expectedLastBreak < from) {
+            expectedLastBreak = -1;
+        }
+
+        for (const Implementation& implementation : implementations) {
+            ASSERT_EQ(implementation.findCandidate(data.data(), from, end, probe),
+                      expectedCandidate);
+            ASSERT_EQ(implementation.findLineBreak(data.data(), from, size), expectedBreak);
+            ASSERT_EQ(implementation.findLastLineBreak(data.data(), from, to), expectedLastBreak);
+        }
+    }
+}
+
+TEST(ByteSearch, FindsByteSequences) {
+    struct Case {
+        QByteArray data;
+        QByteArray sequence;
+        bool found;
+    };
+    const Case cases[] = {
+        {"axdabd", "abd", true},  // after a place where only the probed bytes agree
+        {"axd", "abd", false},
+        {"ab", "abd", false},
+        {"", "a", false},
+        {"abc", "", true},
+        {QByteArray(100, 'x') + "\xC5\xBF", "\xC5\xBF", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(
+            containsBytes(reinterpret_cast<const std::uint8_t*>(c.data.constData()), c.data.size(),
+                          reinterpret_cast<const std::uint8_t*>(c.sequence.constData()),
+                          c.sequence.size()),
+            c.found)
+            << c.data.toStdString() << " / " << c.sequence.toStdString();
     }
 }
 

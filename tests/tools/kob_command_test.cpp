@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <deque>
 #include <sstream>
 
@@ -137,16 +138,146 @@ TEST_F(KobVolumes, ListsProtectedVolumesWithTheMasterPassword) {
     EXPECT_EQ(wrong.errors(), "Password is incorrect.\n");
 }
 
+class KobSearch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        struct Volume {
+            const char16_t* title;
+            catalog::VolumeKind kind;
+            QByteArray content;
+        };
+        const Volume volumes[] = {
+            {u"Backup 3", catalog::VolumeKind::Open,
+             "C:\\Photos\\beach.jpg\r\nC:\\Docs\\plan.txt\r\n"},
+            {u"alpha", catalog::VolumeKind::Open,
+             QStringView(u"D:\\Beach\\\u00E9t\u00E9.png\r\n").toUtf8()},
+            {u"Old", catalog::VolumeKind::Open, "F:\\caf\xE9 BEACH\r\n"},  // Windows-1252
+            {u"Secret", catalog::VolumeKind::Protected, "E:\\beach hut\r\n"},
+        };
+        for (const Volume& volume : volumes) {
+            ASSERT_FALSE(
+                catalog::writeVolume(QStringView(volume.title), volume.kind, volume.content));
+        }
+    }
+
+    static int search(const QStringList& arguments, ScriptedConsole& console) {
+        return run(QStringList{u"search"_qs} + arguments, console);
+    }
+
+    TestSystem test_;
+};
+
+TEST_F(KobSearch, PrintsHitsAsTheResultListShowsThem) {
+    ScriptedConsole console;
+    ASSERT_EQ(search({u"BEACH"_qs}, console), kExitSuccess) << console.errors();
+    // Listing order, each line less its drive letter, UTF-8 whatever the
+    // volume's encoding.
+    EXPECT_EQ(console.output(),
+              "[alpha]:\\Beach\\\xC3\xA9t\xC3\xA9.png\n"
+              "[Backup 3]:\\Photos\\beach.jpg\n"
+              "[Old]:\\caf\xC3\xA9 BEACH\n");
+    EXPECT_EQ(console.errors(), "Found 3 Files:\n");
+
+    ScriptedConsole accented;
+    ASSERT_EQ(search({u"\u00C9"_qs}, accented), kExitSuccess);
+    EXPECT_EQ(accented.output(),
+              "[alpha]:\\Beach\\\xC3\xA9t\xC3\xA9.png\n[Old]:\\caf\xC3\xA9 BEACH\n");
+}
+
+TEST_F(KobSearch, SearchesProtectedVolumesWithTheMasterPassword) {
+    ASSERT_FALSE(catalog::createSettingsFile(u"master", catalog::kMainWindowDesignSize));
+    ScriptedConsole right({u"master"_qs});
+    ASSERT_EQ(search({u"--password-stdin"_qs, u"hut"_qs}, right), kExitSuccess);
+    EXPECT_EQ(right.output(), "[Secret]:\\beach hut\n");
+    EXPECT_EQ(right.errors(), "Found 1 Files:\n");
+
+    ScriptedConsole wrong({u"Master"_qs});
+    EXPECT_EQ(search({u"--password-stdin"_qs, u"hut"_qs}, wrong), kExitError);
+    EXPECT_EQ(wrong.output(), "");
+    EXPECT_EQ(wrong.errors(), "Password is incorrect.\n");
+}
+
+TEST_F(KobSearch, SearchesOnlyTheNamedVolumes) {
+    struct Case {
+        QStringList arguments;
+        const char* output;
+    };
+    const Case cases[] = {
+        {{u"--volume"_qs, u"Old"_qs, u"--volume"_qs, u"Backup 3"_qs, u"c"_qs},
+         "[Backup 3]:\\Photos\\beach.jpg\n[Backup 3]:\\Docs\\plan.txt\n[Old]:\\caf\xC3\xA9 "
+         "BEACH\n"},
+        {{u"--volume"_qs, u"backup 3"_qs, u"--volume"_qs, u"Backup 3"_qs, u"plan"_qs},
+         "[Backup 3]:\\Docs\\plan.txt\n"},  // named twice, searched once
+    };
+    for (const Case& c : cases) {
+        ScriptedConsole console;
+        EXPECT_EQ(search(c.arguments, console), kExitSuccess) << console.errors();
+        EXPECT_EQ(console.output(), c.output);
+    }
+}
+
+TEST_F(KobSearch, RefusesVolumesTheCatalogueDoesNotList) {
+    for (const QStringList& arguments :
+         {QStringList{u"--volume"_qs, u"Nowhere"_qs, u"beach"_qs},
+          QStringList{u"--volume"_qs, u"alpha"_qs, u"--volume"_qs, u"Secret"_qs, u"beach"_qs}}) {
+        ScriptedConsole console;
+        EXPECT_EQ(search(arguments, console), kExitError);
+        EXPECT_EQ(console.output(), "");
+        EXPECT_NE(console.errors().find("lists no volume"), std::string::npos) << console.errors();
+    }
+}
+
+TEST_F(KobSearch, TellsWhenNothingIsFound) {
+    ScriptedConsole console;
+    EXPECT_EQ(search({u"no such file"_qs}, console), kExitNotFound);
+    EXPECT_EQ(console.output(), "");
+    EXPECT_EQ(console.errors(),
+              "The search string was not found on any volumes.\nFound 0 Files:\n");
+}
+
+TEST_F(KobSearch, SkipsAVolumeThatCanNoLongerBeRead) {
+    // Listed (a link counts as a file) but gone when the search reads it.
+    ASSERT_TRUE(QFile::link(QFile::decodeName(test_.posix("home/nowhere")),
+                            QFile::decodeName(test_.posix("home/Volumes/Gone.kobt"))));
+    ScriptedConsole listing;
+    ASSERT_EQ(run({u"volumes"_qs}, listing), kExitSuccess);
+    ASSERT_EQ(listing.output(), "alpha\nBackup 3\nGone\nOld\n");
+
+    ScriptedConsole console;
+    EXPECT_EQ(search({u"--volume"_qs, u"Gone"_qs, u"--volume"_qs, u"Old"_qs, u"BEACH"_qs}, console),
+              kExitSuccess);
+    EXPECT_EQ(console.output(), "[Old]:\\caf\xC3\xA9 BEACH\n");
+}
+
+TEST_F(KobSearch, WritesManyHitsWhole) {
+    // More output than one buffer holds.
+    QByteArray content;
+    for (int i = 0; i < 40'000; ++i) {
+        content += "G:\\Music\\track " + QByteArray::number(i) + ".mp3\r\n";
+    }
+    ASSERT_FALSE(catalog::writeVolume(u"Music", catalog::VolumeKind::Open, content));
+    ScriptedConsole console;
+    ASSERT_EQ(search({u"--volume"_qs, u"Music"_qs, u"TRACK"_qs}, console), kExitSuccess);
+    const std::string output = console.output();
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 40'000);
+    EXPECT_TRUE(output.starts_with("[Music]:\\Music\\track 0.mp3\n[Music]:\\Music\\track 1.mp3\n"));
+    EXPECT_TRUE(output.ends_with("\n[Music]:\\Music\\track 39999.mp3\n"));
+    EXPECT_EQ(console.errors(), "Found 40000 Files:\n");
+}
+
 TEST(KobCommand, HelpAndUsageErrors) {
     TestSystem test;
     ScriptedConsole help;
     EXPECT_EQ(run({u"--help"_qs}, help), kExitSuccess);
-    for (const char* word : {"init", "volumes", "--password-stdin", "KOB_DELV_HOME"}) {
+    for (const char* word :
+         {"init", "volumes", "search", "--volume", "--password-stdin", "KOB_DELV_HOME"}) {
         EXPECT_NE(help.output().find(word), std::string::npos) << word;
     }
     for (const QStringList& arguments :
          {QStringList{}, QStringList{u"frobnicate"_qs}, QStringList{u"volumes"_qs, u"--bogus"_qs},
-          QStringList{u"init"_qs, u"extra"_qs}}) {
+          QStringList{u"init"_qs, u"extra"_qs}, QStringList{u"search"_qs},
+          QStringList{u"search"_qs, u"two"_qs, u"texts"_qs},
+          QStringList{u"search"_qs, u"--volume"_qs}}) {
         ScriptedConsole console;
         EXPECT_EQ(run(arguments, console), kExitError) << arguments.join(u' ').toStdString();
         EXPECT_FALSE(console.errors().empty());

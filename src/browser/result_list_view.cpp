@@ -1,0 +1,146 @@
+#include "result_list_view.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "browser/result_list_model.h"
+
+namespace kob::browser {
+namespace {
+
+constexpr int kTextMargin = 2;
+
+}  // namespace
+
+ResultListView::ResultListView(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+}
+
+void ResultListView::setModel(const ResultListModel* model) {
+    model_ = model;
+    connect(model_, &ResultListModel::changed, this, [this] {
+        if (current_ >= model_->count()) {
+            current_ = -1;
+        }
+        updateScrollRanges();
+        viewport()->update();
+    });
+    updateScrollRanges();
+}
+
+void ResultListView::setHorizontalExtent(int pixels) {
+    if (pixels != extent_) {
+        extent_ = pixels;
+        updateScrollRanges();
+        viewport()->update();
+    }
+}
+
+int ResultListView::rowHeight() const {
+    return fontMetrics().height();
+}
+
+int ResultListView::visibleRows() const {
+    return std::max(1, viewport()->height() / std::max(1, rowHeight()));
+}
+
+int ResultListView::firstVisibleRow() const {
+    return verticalScrollBar()->value();
+}
+
+void ResultListView::updateScrollRanges() {
+    const int rows = model_ != nullptr ? model_->count() : 0;
+    verticalScrollBar()->setRange(0, std::max(0, rows - visibleRows()));
+    verticalScrollBar()->setPageStep(visibleRows());
+    verticalScrollBar()->setSingleStep(1);
+    const int visibleWidth = viewport()->width();
+    horizontalScrollBar()->setRange(0, std::max(0, extent_ - visibleWidth));
+    horizontalScrollBar()->setPageStep(visibleWidth);
+    horizontalScrollBar()->setSingleStep(std::max(1, fontMetrics().averageCharWidth()));
+}
+
+void ResultListView::setCurrentRow(int row) {
+    if (model_ == nullptr || row < 0 || row >= model_->count()) {
+        return;
+    }
+    current_ = row;
+    if (row < firstVisibleRow()) {
+        verticalScrollBar()->setValue(row);
+    } else if (row >= firstVisibleRow() + visibleRows()) {
+        verticalScrollBar()->setValue(row - visibleRows() + 1);
+    }
+    viewport()->update();
+}
+
+void ResultListView::paintEvent(QPaintEvent*) {
+    if (model_ == nullptr) {
+        return;
+    }
+    QPainter painter(viewport());
+    const int height = rowHeight();
+    const int first = firstVisibleRow();
+    const int last = std::min(model_->count(), first + visibleRows() + 1);
+    const int x = kTextMargin - horizontalScrollBar()->value();
+    for (int row = first; row < last; ++row) {
+        const QRect line(0, (row - first) * height, viewport()->width(), height);
+        const bool selected = row == current_;
+        if (selected) {
+            painter.fillRect(line,
+                             palette().brush(hasFocus() ? QPalette::Active : QPalette::Inactive,
+                                             QPalette::Highlight));
+        }
+        painter.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
+        painter.drawText(x, line.top() + fontMetrics().ascent(), model_->line(row));
+    }
+}
+
+void ResultListView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollRanges();
+}
+
+void ResultListView::mousePressEvent(QMouseEvent* event) {
+    const int row = firstVisibleRow() + event->position().toPoint().y() / std::max(1, rowHeight());
+    setCurrentRow(row);
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+void ResultListView::keyPressEvent(QKeyEvent* event) {
+    if (model_ == nullptr || model_->count() == 0) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    const int last = model_->count() - 1;
+    const int row = std::max(current_, 0);
+    switch (event->key()) {
+        case Qt::Key_Up:
+            setCurrentRow(std::max(0, current_ - 1));
+            break;
+        case Qt::Key_Down:
+            setCurrentRow(std::min(last, current_ + 1));
+            break;
+        case Qt::Key_PageUp:
+            setCurrentRow(std::max(0, row - visibleRows()));
+            break;
+        case Qt::Key_PageDown:
+            setCurrentRow(std::min(last, row + visibleRows()));
+            break;
+        case Qt::Key_Home:
+            setCurrentRow(0);
+            break;
+        case Qt::Key_End:
+            setCurrentRow(last);
+            break;
+        default:
+            QAbstractScrollArea::keyPressEvent(event);
+    }
+}
+
+}  // namespace kob::browser

@@ -1,0 +1,44 @@
+#pragma once
+// The result list: one line of text per hit, drawn straight from the lines,
+// so that adding hits and scrolling cost the same with a million lines as
+// with ten. Its horizontal scroll range is set from outside, in pixels, like
+// a list box's horizontal extent: 0 means no horizontal scroll bar.
+
+#include <QAbstractScrollArea>
+
+namespace kob::browser {
+
+class ResultListModel;
+
+class ResultListView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit ResultListView(QWidget* parent = nullptr);
+
+    void setModel(const ResultListModel* model);
+
+    void setHorizontalExtent(int pixels);
+    int horizontalExtent() const { return extent_; }
+
+    // The selected line, or -1.
+    int currentRow() const { return current_; }
+    void setCurrentRow(int row);
+    int firstVisibleRow() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    int rowHeight() const;
+    int visibleRows() const;
+    void updateScrollRanges();
+
+    const ResultListModel* model_ = nullptr;
+    int extent_ = 0;
+    int current_ = -1;
+};
+
+}  // namespace kob::browser

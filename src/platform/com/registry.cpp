@@ -1,0 +1,376 @@
+#include "registry.h"
+
+#include <QFile>
+#include <algorithm>
+#include <system_error>
+
+#include "../files.h"
+#include "../paths.h"
+#include "../system.h"
+#include "text_tokens.h"
+
+namespace kob::com {
+namespace {
+
+constexpr QStringView kHeader = u"KOB-DELV-REGISTRY 1";
+
+QString display(const QByteArray& posixPath) {
+    return QFile::decodeName(posixPath);
+}
+
+QString describeError(const std::error_code& error) {
+    return QString::fromLocal8Bit(error.message());
+}
+
+bool isValidKeyName(QStringView name) {
+    if (name.isEmpty() || name.front().isSpace() || name.back().isSpace()) {
+        return false;
+    }
+    for (const QChar c : name) {
+        if (c == u'\\' || detail::isControlCharacter(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool startsWithIgnoringCase(QStringView text, QStringView prefix) {
+    return text.startsWith(prefix, Qt::CaseInsensitive);
+}
+
+// Creates the folder and the folders above it where missing.
+std::error_code createFolders(const QByteArray& posixFolder) {
+    if (posixFolder.isEmpty() || platform::folderExists(platform::pathFromPosix(posixFolder))) {
+        return {};
+    }
+    const qsizetype slash = posixFolder.lastIndexOf('/');
+    if (slash > 0) {
+        if (const auto error = createFolders(posixFolder.left(slash))) {
+            return error;
+        }
+    }
+    const auto error = platform::createFolder(platform::pathFromPosix(posixFolder));
+    return error == std::errc::file_exists ? std::error_code{} : error;
+}
+
+}  // namespace
+
+// ---- Location -----------------------------------------------------------------
+
+Outcome Registry::defaultFile(QByteArray& posixPath) {
+    const platform::SystemSource& source = platform::system().source();
+    if (const auto named = source.environment("KOB_DELV_REGISTRY"); named && !named->isEmpty()) {
+        posixPath = named->startsWith('/') ? *named : source.workingDirectory() + '/' + *named;
+        return Outcome::success();
+    }
+    // A relative XDG_CONFIG_HOME is to be ignored, as if it were not set.
+    if (const auto config = source.environment("XDG_CONFIG_HOME");
+        config && config->startsWith('/')) {
+        posixPath = *config + "/kob-delv/registry";
+        return Outcome::success();
+    }
+    if (const auto home = source.environment("HOME"); home && home->startsWith('/')) {
+        posixPath = *home + "/.config/kob-delv/registry";
+        return Outcome::success();
+    }
+    return Outcome::failure(REGDB_E_READREGDB,
+                            QStringLiteral("The registry file cannot be found: neither "
+                                           "KOB_DELV_REGISTRY, XDG_CONFIG_HOME nor HOME is set. "
+                                           "Set KOB_DELV_REGISTRY to the registry file's path."));
+}
+
+// ---- File -----------------------------------------------------------------------
+
+Outcome Registry::load(const QByteArray& posixPath, Registry& out) {
+    QByteArray bytes;
+    if (const auto error = platform::readWholeFile(platform::pathFromPosix(posixPath), bytes)) {
+        if (error == std::errc::no_such_file_or_directory) {
+            out = Registry();
+            return Outcome::success();
+        }
+        return Outcome::failure(REGDB_E_READREGDB, u"The registry file " + display(posixPath) +
+                                                       u" cannot be read: " + describeError(error) +
+                                                       u'.');
+    }
+    return fromText(bytes, display(posixPath), out);
+}
+
+Outcome Registry::save(const QByteArray& posixPath) const {
+    const qsizetype slash = posixPath.lastIndexOf('/');
+    std::error_code error = createFolders(posixPath.left(slash));
+    if (!error) {
+        error = platform::replaceFile(platform::pathFromPosix(posixPath), toText());
+    }
+    if (error) {
+        return Outcome::failure(REGDB_E_WRITEREGDB, u"The registry file " + display(posixPath) +
+                                                        u" cannot be written: " +
+                                                        describeError(error) + u'.');
+    }
+    return Outcome::success();
+}
+
+QByteArray Registry::toText() const {
+    QString text = kHeader + u'\n';
+    for (const auto& [path, key] : keys_) {
+        if (path.isEmpty()) {
+            continue;  // the root holds no values and is always there
+        }
+        text += u"key " + path + u'\n';
+        for (const auto& [name, value] : key.values) {
+            if (const auto* string = std::get_if<QString>(&value)) {
+                text +=
+                    u"  string " + detail::quoted(name) + u' ' + detail::quoted(*string) + u'\n';
+            } else {
+                text += u"  number " + detail::quoted(name) + u' ' +
+                        QString::number(std::get<std::uint32_t>(value)) + u'\n';
+            }
+        }
+    }
+    return text.toUtf8();
+}
+
+Outcome Registry::fromText(QByteArrayView text, const QString& source, Registry& out) {
+    const auto damaged = [&](qsizetype line, const QString& reason) {
+        const QString where = line > 0 ? u" at line " + QString::number(line) : QString();
+        return Outcome::failure(REGDB_E_READREGDB,
+                                u"The registry file " + source + u" is damaged" + where + u": " +
+                                    reason +
+                                    u". Move it aside and register the controls again with "
+                                    u"regsvr.");
+    };
+    const auto lines = detail::decodeLines(text);
+    if (!lines) {
+        return damaged(0, QStringLiteral("it is not UTF-8 text"));
+    }
+    Registry registry;
+    if (lines->isEmpty()) {
+        out = std::move(registry);
+        return Outcome::success();  // an empty file is an empty registry
+    }
+    if (lines->front() != kHeader) {
+        return damaged(1, u"the first line is not \"" + kHeader + u'"');
+    }
+    QString currentKey;
+    for (qsizetype index = 1; index < lines->size(); ++index) {
+        const qsizetype lineNumber = index + 1;
+        const QString& line = (*lines)[index];
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(u'#')) {
+            continue;
+        }
+        if (trimmed.startsWith(u"key ")) {
+            currentKey = trimmed.mid(4);
+            if (!isValidKeyPath(currentKey)) {
+                return damaged(lineNumber, u"\"" + currentKey + u"\" is not a key path");
+            }
+            registry.createKey(currentKey);
+            continue;
+        }
+        QString error;
+        const auto tokens = detail::splitTokens(trimmed, error);
+        if (!tokens) {
+            return damaged(lineNumber, error);
+        }
+        const QString& kind = tokens->front().text;
+        if (tokens->front().quoted || (kind != u"string" && kind != u"number")) {
+            return damaged(lineNumber, u"unknown entry " + kind);
+        }
+        if (tokens->size() != 3 || !(*tokens)[1].quoted) {
+            return damaged(lineNumber, u"a " + kind + u" entry is: " + kind + u" \"name\" " +
+                                           (kind == u"string" ? u"\"text\"" : u"number"));
+        }
+        if (currentKey.isEmpty()) {
+            return damaged(lineNumber, QStringLiteral("a value before the first key"));
+        }
+        const QString& name = (*tokens)[1].text;
+        if (registry.value(currentKey, name)) {
+            return damaged(lineNumber, u"the value \"" + name + u"\" appears twice");
+        }
+        const detail::Token& data = (*tokens)[2];
+        if (kind == u"string") {
+            if (!data.quoted) {
+                return damaged(lineNumber, QStringLiteral("a string must be quoted"));
+            }
+            registry.setValue(currentKey, name, data.text);
+        } else {
+            bool ok = false;
+            const qulonglong number = data.text.toULongLong(&ok, 10);
+            const bool digitsOnly =
+                !data.text.isEmpty() && std::all_of(data.text.cbegin(), data.text.cend(),
+                                                    [](QChar c) { return c >= u'0' && c <= u'9'; });
+            if (data.quoted || !ok || !digitsOnly || number > 0xFFFFFFFFu) {
+                return damaged(lineNumber,
+                               u"\"" + data.text + u"\" is not a number from 0 to 4294967295");
+            }
+            registry.setValue(currentKey, name, static_cast<std::uint32_t>(number));
+        }
+    }
+    out = std::move(registry);
+    return Outcome::success();
+}
+
+// ---- Keys and values -------------------------------------------------------------
+
+bool Registry::isValidKeyPath(QStringView path) {
+    if (path.isEmpty()) {
+        return false;
+    }
+    for (const QStringView name : path.tokenize(u'\\')) {
+        if (!isValidKeyName(name)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Registry::createKey(QStringView path) {
+    if (path.isEmpty()) {
+        return true;  // the root
+    }
+    if (!isValidKeyPath(path)) {
+        return false;
+    }
+    QString stored;  // the path as spelt by the keys that exist
+    for (const QStringView name : path.tokenize(u'\\')) {
+        const QString next = stored.isEmpty() ? name.toString() : stored + u'\\' + name;
+        const auto found = keys_.find(QStringView(next));
+        if (found == keys_.end()) {
+            stored = keys_.emplace(next, Key{}).first->first;
+        } else {
+            stored = found->first;
+        }
+    }
+    return true;
+}
+
+bool Registry::keyExists(QStringView path) const {
+    return keys_.contains(path);
+}
+
+bool Registry::deleteTree(QStringView path) {
+    const auto found = keys_.find(path);
+    if (path.isEmpty() || found == keys_.end()) {
+        return false;
+    }
+    const QString below = found->first + u'\\';
+    keys_.erase(found);
+    // Keys below it follow one another, though not always right after it
+    // ("A.B" sorts between "A" and "A\B").
+    auto it = keys_.lower_bound(QStringView(below));
+    while (it != keys_.end() && startsWithIgnoringCase(it->first, below)) {
+        it = keys_.erase(it);
+    }
+    return true;
+}
+
+QStringList Registry::subkeys(QStringView path) const {
+    const auto found = keys_.find(path);
+    if (found == keys_.end()) {
+        return {};
+    }
+    const QString below = path.isEmpty() ? QString() : found->first + u'\\';
+    QStringList names;
+    for (auto it = keys_.lower_bound(QStringView(below));
+         it != keys_.end() && startsWithIgnoringCase(it->first, below); ++it) {
+        const QStringView rest = QStringView(it->first).mid(below.size());
+        if (!rest.isEmpty() && !rest.contains(u'\\')) {
+            names.append(rest.toString());
+        }
+    }
+    return names;
+}
+
+bool Registry::setValue(QStringView keyPath, QStringView name, const RegistryValue& value) {
+    if (keyPath.isEmpty() || !createKey(keyPath)) {
+        return false;
+    }
+    auto& values = keys_.find(keyPath)->second.values;
+    if (const auto found = values.find(name); found != values.end()) {
+        found->second = value;
+    } else {
+        values.emplace(name.toString(), value);
+    }
+    return true;
+}
+
+std::optional<RegistryValue> Registry::value(QStringView keyPath, QStringView name) const {
+    const auto key = keys_.find(keyPath);
+    if (key == keys_.end()) {
+        return std::nullopt;
+    }
+    const auto found = key->second.values.find(name);
+    if (found == key->second.values.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+std::optional<QString> Registry::stringValue(QStringView keyPath, QStringView name) const {
+    const auto found = value(keyPath, name);
+    if (!found || !std::holds_alternative<QString>(*found)) {
+        return std::nullopt;
+    }
+    return std::get<QString>(*found);
+}
+
+bool Registry::deleteValue(QStringView keyPath, QStringView name) {
+    const auto key = keys_.find(keyPath);
+    if (key == keys_.end()) {
+        return false;
+    }
+    const auto found = key->second.values.find(name);
+    if (found == key->second.values.end()) {
+        return false;
+    }
+    key->second.values.erase(found);
+    return true;
+}
+
+QStringList Registry::valueNames(QStringView keyPath) const {
+    QStringList names;
+    if (const auto key = keys_.find(keyPath); key != keys_.end()) {
+        for (const auto& entry : key->second.values) {
+            names.append(entry.first);
+        }
+    }
+    return names;
+}
+
+// ---- Changes ----------------------------------------------------------------------
+
+Outcome updateRegistry(const QByteArray& posixPath,
+                       const std::function<Outcome(Registry&)>& change) {
+    Registry registry;
+    if (Outcome loaded = Registry::load(posixPath, registry); loaded.failed()) {
+        return loaded;
+    }
+    Outcome changed = change(registry);
+    if (changed.failed()) {
+        return changed;
+    }
+    if (Outcome saved = registry.save(posixPath); saved.failed()) {
+        return saved;
+    }
+    return changed;
+}
+
+Outcome updateRegistry(const std::function<Outcome(Registry&)>& change) {
+    QByteArray path;
+    if (Outcome located = Registry::defaultFile(path); located.failed()) {
+        return located;
+    }
+    return updateRegistry(path, change);
+}
+
+Outcome loadRegistry(Registry& out, QByteArray* posixPath) {
+    QByteArray path;
+    if (Outcome located = Registry::defaultFile(path); located.failed()) {
+        return located;
+    }
+    if (posixPath != nullptr) {
+        *posixPath = path;
+    }
+    return Registry::load(path, out);
+}
+
+}  // namespace kob::com
