@@ -15,6 +15,8 @@ cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DKOB_BUILD_TESTS=OFF -DKOB_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build_dir"
 cmake --install "$build_dir" --prefix "$program_dir" >/dev/null
+# The Index Volume window and "kob index" create the Ferret control from its registration.
+"$program_dir/regsvr" "$program_dir/libFerret.so" >/dev/null
 
 if [ ! -e "$catalogue_home/Kob-Delv.ini" ]; then
   "$program_dir/kob" init

@@ -8,6 +8,8 @@
 #include "catalog/settings.h"
 #include "platform/message_box.h"
 #include "platform/ui/qt_message_boxes.h"
+#include "protection/password_dialog.h"
+#include "styles/visual_styles.h"
 
 namespace {
 
@@ -35,8 +37,14 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     kob::platform::installMessageBoxService(std::make_unique<kob::platform::QtMessageBoxes>());
 
+    // The main window's creation begins with the visual-styles start-up,
+    // which may start the program again and end this copy here.
+    kob::styles::EnsureStyleManifest(/*RestartAfterWrite=*/true, /*RemoveFound=*/true,
+                                     /*RewriteFound=*/false);
     kob::catalog::Settings settings;
     kob::browser::MainWindow window(settings);
+    window.setViewProtectedAction(
+        [&settings, &window] { kob::protection::showPasswordDialog(settings, window); });
     window.Form_Load();  // ends the program when the settings file holds no password
     return QApplication::exec();
 }

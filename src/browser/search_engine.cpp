@@ -420,7 +420,13 @@ int VolumeScan::searchPiece(const SearchPlan& plan, std::size_t piece, int maxHi
     if (encoding_ == VolumeEncoding::Windows1252) {
         return plan.windows1252.possible ? scanPattern(plan.windows1252, end, maxHits, hits) : 0;
     }
-    if (plan.asciiText && !pieceHoldsAnyOf(piece, plan.asciiHazards)) {
+    // ASCII text is compared byte by byte where no character above ASCII
+    // can match one of its letters. The character-by-character pattern is
+    // exact everywhere and, with a run of two bytes or more, about as quick:
+    // then the piece need not be looked through for such characters.
+    if (plan.asciiText &&
+        (plan.asciiHazards.empty() ||
+         (plan.utf8.runBytes < 2 && !pieceHoldsAnyOf(piece, plan.asciiHazards)))) {
         return scanPattern(plan.ascii, end, maxHits, hits);
     }
     if (!plan.utf8.possible) {

@@ -64,6 +64,8 @@ struct HitSpan {
     friend bool operator==(const HitSpan&, const HitSpan&) = default;
 };
 
+// One volume searched from start to end, in steps. Used from one thread at a
+// time (even its const functions tell the encoding lazily).
 class VolumeScan {
 public:
     // The bytes must stay alive and unchanged while the scan is used.

@@ -12,6 +12,9 @@
 #include "platform/files.h"
 #include "platform/locations.h"
 #include "platform/text_compare.h"
+#include "tools/drives_command.h"
+#include "tools/index_command.h"
+#include "tools/passwd_command.h"
 
 namespace kob::tools {
 namespace {
@@ -48,6 +51,19 @@ Commands:
                            protected ones too), or only those named by
                            --volume. Put "--" before a TEXT that starts with
                            "-".
+  drives                   Print the drives the Ferret control lists, one per
+                           line: a letter, a colon and the label in brackets.
+  index [--protected] [--overwrite] DRIVE TITLE
+                           Index DRIVE (a letter, "d:" or a line of "drives")
+                           into the volume TITLE, as the program's Index Volume
+                           window does (--protected: a protected volume). An
+                           existing volume is replaced only with --overwrite.
+                           Exits with 1 when the drive holds no file.
+  passwd                   Change the master password, with the password
+                           dialog's checks: the current password, then the new
+                           one (1 to 10 characters) twice. They are asked on the
+                           terminal, or read as the first three lines of
+                           standard input.
   help                     Show this text (also: --help, -h).
 
 The catalogue home is the folder that holds the program, unless the environment
@@ -275,6 +291,15 @@ int runKobCommand(const QStringList& arguments, Console& console) {
     if (command == u"help" || command == u"--help" || command == u"-h") {
         console.out() << kUsage;
         return kExitSuccess;
+    }
+    if (command == u"drives") {
+        return runDrivesCommand(arguments.mid(1), console);
+    }
+    if (command == u"index") {
+        return runIndexCommand(arguments.mid(1), console);
+    }
+    if (command == u"passwd") {
+        return runPasswdCommand(arguments.mid(1), console);
     }
 
     QCommandLineParser parser;

@@ -1,0 +1,120 @@
+#include "about_box.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFont>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPalette>
+#include <QPixmap>
+#include <QPushButton>
+#include <memory>
+
+#include "artwork.h"
+
+namespace kob::finder {
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+
+int pixels(int twips) {
+    return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel;
+}
+
+QImage artworkImage() {
+    QImage image(kArtworkSize, kArtworkSize, QImage::Format_Indexed8);
+    QList<QRgb> colours;
+    for (const std::uint32_t colour : artworkPalette()) {
+        colours.append(0xFF000000U | colour);
+    }
+    image.setColorTable(colours);
+    const auto& rows = artworkPixels();
+    for (int y = 0; y < kArtworkSize; ++y) {
+        for (int x = 0; x < kArtworkSize; ++x) {
+            image.setPixel(x, y, rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]);
+        }
+    }
+    return image;
+}
+
+// The box refuses Esc: it has no cancel button; the close box and Close end it.
+class AboutDialog final : public QDialog {
+public:
+    AboutDialog() {
+        setObjectName(QStringLiteral("About"));
+        setWindowTitle(QStringLiteral("About Author"));
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+        setWindowIcon(QIcon(QPixmap::fromImage(artworkImage())));
+        setFixedSize(pixels(3750), pixels(2100));
+
+        auto* title = place(new QLabel(QStringLiteral("Ferret ActiveX Control"), this),
+                            QStringLiteral("Label1"), 510, 240, 2805, 240);
+        title->setAlignment(Qt::AlignCenter);
+        QFont font(QStringLiteral("MS Sans Serif"));
+        font.setPointSizeF(9.75);
+        font.setBold(true);
+        font.setUnderline(true);
+        title->setFont(font);
+        QPalette palette = title->palette();
+        palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
+        title->setPalette(palette);
+        title->adjustSize();
+        place(new QLabel(QStringLiteral("Written by the KOB DELV developers"), this),
+              QStringLiteral("Label2"), 1080, 600, 1590, 195)
+            ->adjustSize();
+        place(new QLabel(QStringLiteral("Comments and bugs: see the KOB DELV README"), this),
+              QStringLiteral("Label3"), 840, 1200, 2175, 195)
+            ->adjustSize();
+        for (QLabel* label : findChildren<QLabel*>()) {
+            label->setFocusPolicy(Qt::NoFocus);
+        }
+
+        auto* close = place(new QPushButton(QStringLiteral("&Close"), this),
+                            QStringLiteral("Command1"), 1440, 1560, 975, 375);
+        close->setDefault(true);  // Enter, like the space bar, presses it
+        close->setFocus();
+        connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) {
+            event->accept();  // no cancel button: Esc does nothing
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    }
+
+private:
+    template <typename Widget>
+    static Widget* place(Widget* widget, const QString& name, int left, int top, int width,
+                         int height) {
+        widget->setObjectName(name);
+        widget->setGeometry(pixels(left), pixels(top), pixels(width), pixels(height));
+        return widget;
+    }
+};
+
+AboutDialog* openBox = nullptr;  // the one box of this thread while it is open
+
+}  // namespace
+
+com::HRESULT showAboutBox() {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        return com::E_UNEXPECTED;
+    }
+    if (openBox != nullptr) {
+        openBox->raise();
+        openBox->activateWindow();
+        return com::S_OK;
+    }
+    const auto box = std::make_unique<AboutDialog>();
+    openBox = box.get();
+    box->exec();
+    openBox = nullptr;
+    return com::S_OK;
+}
+
+}  // namespace kob::finder

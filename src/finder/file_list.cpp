@@ -1,0 +1,106 @@
+#include "file_list.h"
+
+#include "errors.h"
+#include "folder_path.h"
+
+namespace kob::finder {
+namespace {
+
+// Patterns that every name matches: the list is then the folder's own.
+bool matchesEveryName(QStringView pattern) {
+    const QStringView trimmed = pattern.trimmed();
+    return trimmed.isEmpty() || trimmed == u"*" || trimmed == u"*.*";
+}
+
+}  // namespace
+
+com::HRESULT FileList::setPath(const QString& text) {
+    const std::optional<QString> folder = folderPathOf(text);
+    if (!folder) {
+        return kPathNotFound;
+    }
+    std::shared_ptr<const FolderContents> contents;
+    if (const com::HRESULT result = reader_.read(*folder, contents); com::FAILED(result)) {
+        return result;
+    }
+    path_ = *folder;
+    contents_ = std::move(contents);
+    names_.reset();
+    listIndex_ = -1;
+    return com::S_OK;
+}
+
+void FileList::follow(const QString& path, std::shared_ptr<const FolderContents> contents) {
+    path_ = path;
+    contents_ = std::move(contents);
+    names_.reset();
+    listIndex_ = -1;
+}
+
+com::HRESULT FileList::setPattern(const QString& pattern) {
+    pattern_ = pattern;
+    matcher_ = platform::NamePattern(pattern);
+    matchesEverything_ = matchesEveryName(pattern);
+    names_.reset();
+    listIndex_ = -1;
+    if (path_.isEmpty()) {
+        return com::S_OK;
+    }
+    std::shared_ptr<const FolderContents> contents;
+    const com::HRESULT result = reader_.read(path_, contents);
+    contents_ = com::SUCCEEDED(result) ? std::move(contents) : std::make_shared<FolderContents>();
+    return result;
+}
+
+const QStringList& FileList::names() const {
+    if (!names_) {
+        if (matchesEverything_) {
+            names_ = contents_->files;  // shared, not copied
+        } else {
+            QStringList matching;
+            for (const QString& name : contents_->files) {
+                if (matcher_.matches(name)) {
+                    matching.append(name);
+                }
+            }
+            names_ = std::move(matching);
+        }
+    }
+    return *names_;
+}
+
+std::int32_t FileList::listCount() const {
+    return static_cast<std::int32_t>(names().size());
+}
+
+std::optional<QString> FileList::list(std::int32_t index) const {
+    if (index < 0 || index >= listCount()) {
+        return std::nullopt;
+    }
+    return names().at(index);
+}
+
+com::HRESULT FileList::setListIndex(std::int32_t index) {
+    if (index < -1 || index >= listCount()) {
+        return kInvalidPropertyValue;
+    }
+    listIndex_ = index;
+    return com::S_OK;
+}
+
+QString FileList::fileName() const {
+    return list(listIndex_).value_or(QString());
+}
+
+void FileList::setFileName(QStringView name) {
+    const QStringList& all = names();
+    listIndex_ = -1;
+    for (qsizetype index = 0; index < all.size(); ++index) {
+        if (all.at(index).compare(name, Qt::CaseInsensitive) == 0) {
+            listIndex_ = static_cast<std::int32_t>(index);
+            return;
+        }
+    }
+}
+
+}  // namespace kob::finder

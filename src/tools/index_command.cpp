@@ -1,0 +1,280 @@
+#include "index_command.h"
+
+#include <unistd.h>
+
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <optional>
+#include <ostream>
+
+#include "catalog/volumes.h"
+#include "finder/ferret_identity.h"
+#include "platform/event_loop.h"
+#include "platform/files.h"
+#include "platform/message_box.h"
+#include "tools/drives_command.h"
+#include "tools/kob_command.h"
+
+namespace kob::tools {
+namespace {
+
+namespace catalog = kob::catalog;
+namespace platform = kob::platform;
+namespace id = kob::finder::ferret::dispid;
+using com::Variant;
+
+const QString kNotReady = QStringLiteral("Please place a disk in the drive and close the door.");
+
+std::ostream& operator<<(std::ostream& stream, const QString& text) {
+    return stream << text.toStdString();
+}
+
+int fail(Console& console, const QString& message, int status = kExitError) {
+    console.err() << "kob: " << message << '\n';
+    return status;
+}
+
+// The control's message boxes, on standard error; counted, since a box
+// during the walk means the walk failed.
+class ConsoleMessageBoxes final : public platform::MessageBoxService {
+public:
+    explicit ConsoleMessageBoxes(Console& console) : console_(console), scoped_(*this) {}
+    int show(const QString& text, const QString& title, platform::MessageBoxIcon,
+             platform::MessageBoxButtons buttons) override {
+        ++shown;
+        console_.err() << title << ": " << text << '\n';
+        return buttons == platform::MessageBoxButtons::YesNo ||
+                       buttons == platform::MessageBoxButtons::YesNoCancel
+                   ? platform::IDNO
+                   : platform::IDOK;
+    }
+    int shown = 0;
+
+private:
+    Console& console_;
+    platform::ScopedMessageBoxService scoped_;
+};
+
+// The values the Index Volume window keeps for its control.
+com::PropertyBag indexWindowProperties() {
+    com::PropertyBag bag;
+    const QString root = QStringLiteral("C:\\");
+    bag.write(QStringLiteral("filename"), Variant::fromString(QString()));
+    bag.write(QStringLiteral("filelistindex"), Variant::fromInt16(-1));
+    bag.write(QStringLiteral("filepath"), Variant::fromString(root));
+    bag.write(QStringLiteral("folderlistindex"), Variant::fromInt16(-1));
+    bag.write(QStringLiteral("folderpath"), Variant::fromString(root));
+    bag.write(QStringLiteral("list0"), Variant::fromString(QString()));
+    bag.write(QStringLiteral("listindex"), Variant::fromInt16(-1));
+    bag.write(QStringLiteral("drivelistindex"), Variant::fromInt16(1));
+    bag.write(QStringLiteral("drive"), Variant::fromString(QStringLiteral("c:")));
+    return bag;
+}
+
+bool isDriveLetter(QChar c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+// The drive letter DRIVE names: "d", "d:" or a drive entry "d: [LABEL]".
+std::optional<QChar> driveLetterOf(const QString& drive) {
+    if (drive.isEmpty() || !isDriveLetter(drive[0])) {
+        return std::nullopt;
+    }
+    if (drive.size() == 1 || (drive[1] == u':' && (drive.size() == 2 || drive[2] == u' '))) {
+        return drive[0].toLower();
+    }
+    return std::nullopt;
+}
+
+// Shows the folder the walk enters, on one line of a terminal, at most
+// every tenth of a second.
+class Progress {
+public:
+    Progress(Console& console, FerretClient& ferret)
+        : console_(console),
+          ferret_(ferret),
+          shown_(dynamic_cast<ProcessConsole*>(&console) != nullptr && ::isatty(STDERR_FILENO)) {
+        timer_.start();
+    }
+    ~Progress() {
+        if (shown_ && drawn_) {
+            console_.err() << "\r\033[K" << std::flush;
+        }
+    }
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+    void tick() {
+        if (!shown_ || (drawn_ && timer_.elapsed() < 100)) {
+            return;
+        }
+        timer_.restart();
+        Variant folder;
+        if (ferret_.get(id::kSearchingInDir, folder).succeeded()) {
+            console_.err() << "\r\033[KIndexing " << textOf(folder).left(100) << std::flush;
+            drawn_ = true;
+        }
+    }
+
+private:
+    Console& console_;
+    FerretClient& ferret_;
+    const bool shown_;
+    bool drawn_ = false;
+    QElapsedTimer timer_;
+};
+
+struct IndexRequest {
+    QChar letter;
+    QString title;
+    catalog::VolumeKind kind = catalog::VolumeKind::Open;
+    bool overwrite = false;
+};
+
+// The walk itself, as the window runs it; the entries found, or the exit
+// status of a failure (which is told).
+int walkDrive(Console& console, const IndexRequest& request, QStringList& found) {
+    std::unique_ptr<FerretClient> ferret;
+    const com::PropertyBag saved = indexWindowProperties();
+    if (com::Outcome created = FerretClient::create(&saved, ferret); created.failed()) {
+        return fail(console, created.message);
+    }
+    QStringList entries;
+    if (com::Outcome listed = ferret->driveEntries(entries); listed.failed()) {
+        return fail(console, listed.message);
+    }
+    const auto entry = std::find_if(entries.begin(), entries.end(), [&](const QString& text) {
+        return !text.isEmpty() && text[0].toLower() == request.letter;
+    });
+    // The window's readiness test: a listing of the drive's entry.
+    QStringList names;
+    if (entry == entries.end() ||
+        platform::listFolder(entry->left(2), platform::NamePattern(u"*"), {}, names)) {
+        return fail(console, kNotReady);
+    }
+
+    std::vector<Variant> none;
+    Variant drive;
+    com::Outcome step = ferret->call(id::kResetSearch, none);
+    if (step.succeeded()) {
+        step = ferret->put(id::kDrive, Variant::fromString(*entry));
+    }
+    if (step.succeeded()) {
+        step = ferret->get(id::kDrive, drive);
+    }
+    if (step.failed()) {
+        return fail(console, step.message);
+    }
+    // Writing Drive reports no failure: read back which drive the control is on.
+    const QString selected = textOf(drive);
+    if (selected.isEmpty() || selected[0].toLower() != request.letter) {
+        return fail(console, kNotReady);
+    }
+    std::vector<Variant> driveArgument{Variant::fromString(selected)};
+    Variant root;
+    step = ferret->call(id::kDriveLatterOnly, driveArgument, &root);
+    if (step.succeeded()) {
+        step = ferret->put(id::kFolderPath, root);
+    }
+    if (step.failed()) {
+        return fail(console, step.message);
+    }
+
+    ConsoleMessageBoxes boxes(console);
+    {
+        Progress progress(console, *ferret);
+        const platform::ScopedYieldHook yields([&progress] { progress.tick(); });
+        std::vector<Variant> pattern{Variant::fromString(QStringLiteral("*.*"))};
+        step = ferret->call(id::kSearch, pattern);
+    }
+    if (step.failed()) {
+        return fail(console, step.message);
+    }
+    if (boxes.shown > 0) {
+        return fail(console, QStringLiteral("the walk of the drive failed; nothing was written."));
+    }
+    Variant count;
+    if (step = ferret->get(id::kListCount, count); step.failed()) {
+        return fail(console, step.message);
+    }
+    const std::int32_t total = numberOf(count);
+    QStringList paths;
+    paths.reserve(total);
+    for (std::int32_t index = 0; index < total; ++index) {
+        Variant path;
+        if (step = ferret->get(id::kList, index, path); step.failed()) {
+            return fail(console, step.message);
+        }
+        paths.append(textOf(path));
+    }
+    if (step = ferret->call(id::kResetSearch, none); step.failed()) {
+        return fail(console, step.message);
+    }
+    found = std::move(paths);
+    return kExitSuccess;
+}
+
+int indexDrive(Console& console, const IndexRequest& request) {
+    const QString volumePath = catalog::volumeFilePath(request.title, request.kind);
+    if (!request.overwrite && platform::fileExists(volumePath)) {
+        return fail(console, u"a volume titled \"" + request.title + u"\" exists already (" +
+                                 volumePath + u"); --overwrite replaces it.");
+    }
+    QStringList entries;
+    if (const int status = walkDrive(console, request, entries); status != kExitSuccess) {
+        return status;
+    }
+    if (entries.isEmpty()) {
+        return fail(console, QStringLiteral("the drive holds no files; no volume was written."),
+                    kExitNotFound);
+    }
+    if (const std::error_code error =
+            catalog::writeVolume(request.title, request.kind, catalog::volumeContent(entries))) {
+        return fail(console, u"cannot write " + volumePath + u": " +
+                                 QString::fromStdString(error.message()) +
+                                 u" (does the catalogue exist? \"kob init\" creates it).");
+    }
+    console.out() << "The volume has been indexed successfully.\n"
+                  << entries.size() << (entries.size() == 1 ? " entry" : " entries")
+                  << " written to " << volumePath << ".\n";
+    return kExitSuccess;
+}
+
+}  // namespace
+
+int runIndexCommand(const QStringList& arguments, Console& console) {
+    QCommandLineParser parser;
+    const QCommandLineOption protectedOption(QStringLiteral("protected"));
+    const QCommandLineOption overwriteOption(QStringLiteral("overwrite"));
+    parser.addOption(protectedOption);
+    parser.addOption(overwriteOption);
+    if (!parser.parse(QStringList{QStringLiteral("kob")} + arguments)) {
+        return fail(console, parser.errorText());
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() != 2) {
+        return fail(console, QStringLiteral("\"index\" takes a drive and a title (quote a title "
+                                            "that holds spaces); see \"kob --help\"."));
+    }
+    const std::optional<QChar> letter = driveLetterOf(positional[0]);
+    if (!letter) {
+        return fail(console, u"\"" + positional[0] +
+                                 u"\" names no drive: give a letter (d), a letter and a colon "
+                                 u"(d:) or a line of \"kob drives\".");
+    }
+    IndexRequest request;
+    request.letter = *letter;
+    request.title = positional[1];
+    request.kind =
+        parser.isSet(protectedOption) ? catalog::VolumeKind::Protected : catalog::VolumeKind::Open;
+    request.overwrite = parser.isSet(overwriteOption);
+    if (!catalog::isValidVolumeTitle(request.title)) {
+        return fail(console, u"the title \"" + request.title +
+                                 u"\" cannot name a volume: it must not be empty or hold "
+                                 u"* \\ / : ? < > |, a double quote or a control character.");
+    }
+    return indexDrive(console, request);
+}
+
+}  // namespace kob::tools

@@ -1,0 +1,276 @@
+// The four list components and the change rules that chain them.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "finder/drive_list.h"
+#include "finder/errors.h"
+#include "finder/file_list.h"
+#include "finder/finder_model.h"
+#include "finder/folder_list.h"
+#include "finder/folder_reader.h"
+#include "finder/result_list.h"
+#include "finder_fixture.h"
+
+namespace kob::finder {
+namespace {
+
+using kob::testing::Operation;
+using testing::FinderTest;
+
+class FolderListTest : public FinderTest {
+protected:
+    FolderReader reader;
+    FolderList folders{reader};
+};
+
+TEST_F(FolderListTest, ListsSubfoldersInNameOrderAndParentsBelowMinusOne) {
+    standardTree();
+    folder("c/b/.hidden");
+    ASSERT_EQ(folders.setPath(u"C:\\b\\sub"), com::S_OK);
+    EXPECT_EQ(folders.path(), u"C:\\b\\sub");
+    EXPECT_EQ(folders.listCount(), 0);
+    EXPECT_EQ(folders.list(-1), u"C:\\b\\sub"_qs);
+    EXPECT_EQ(folders.list(-2), u"C:\\b"_qs);
+    EXPECT_EQ(folders.list(-3), u"C:\\"_qs);
+    EXPECT_EQ(folders.list(-4), std::nullopt);
+
+    ASSERT_EQ(folders.setPath(u"c:\\"), com::S_OK);
+    EXPECT_EQ(folders.path(), u"C:\\");
+    ASSERT_EQ(folders.listCount(), 3);
+    EXPECT_EQ(folders.list(0), u"C:\\A"_qs);
+    EXPECT_EQ(folders.list(1), u"C:\\b"_qs);
+    EXPECT_EQ(folders.list(2), u"C:\\C"_qs);
+    EXPECT_EQ(folders.list(3), std::nullopt);
+    EXPECT_EQ(folders.list(-2), std::nullopt);
+
+    ASSERT_EQ(folders.setPath(u"C:\\b"), com::S_OK);
+    EXPECT_EQ(folders.list(0), u"C:\\b\\.hidden"_qs);  // hidden folders are listed
+}
+
+TEST_F(FolderListTest, RefusesMissingFoldersAndDrivesThatAreNotReady) {
+    standardTree();
+    test.setDrives("C=" + test.posix("c") + ";E=" + test.posix("no-such-folder"));
+    ASSERT_EQ(folders.setPath(u"C:\\A"), com::S_OK);
+    struct Case {
+        const char16_t* text;
+        com::HRESULT expected;
+    };
+    for (const Case& refused :
+         {Case{u"C:\\missing", kPathNotFound}, Case{u"C:\\r1.txt", kPathNotFound},
+          Case{u"E:\\", kDeviceUnavailable}, Case{u"", kPathNotFound}}) {
+        EXPECT_EQ(folders.setPath(QString::fromUtf16(refused.text)), refused.expected)
+            << QString::fromUtf16(refused.text).toStdString();
+        EXPECT_EQ(folders.path(), u"C:\\A");
+    }
+}
+
+TEST_F(FolderListTest, ADriveEntryOpensThatDrivesCurrentFolder) {
+    standardTree();
+    test.system().setCurrentFolderOf(u'C', u"C:\\b"_qs);
+    for (const char16_t* entry : {u"c:", u"C:", u"c: [SYSTEM]"}) {
+        ASSERT_EQ(folders.setPath(QString::fromUtf16(entry)), com::S_OK);
+        EXPECT_EQ(folders.path(), u"C:\\b");
+    }
+}
+
+TEST_F(FolderListTest, HighlightingOpensNothingAndOpeningHighlightsTheFolder) {
+    standardTree();
+    int changes = 0;
+    folders.setChangeHandler([&] { ++changes; });
+    ASSERT_EQ(folders.setPath(u"C:\\"), com::S_OK);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(folders.listIndex(), -1);
+    ASSERT_EQ(folders.setListIndex(1), com::S_OK);
+    EXPECT_EQ(folders.path(), u"C:\\");
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(folders.setListIndex(3), kInvalidPropertyValue);
+    EXPECT_EQ(folders.setListIndex(-2), kInvalidPropertyValue);
+    EXPECT_EQ(folders.listIndex(), 1);
+    ASSERT_EQ(folders.setPath(u"C:\\A"), com::S_OK);
+    EXPECT_EQ(folders.listIndex(), -1);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(folders.setPath(u"C:\\missing"), kPathNotFound);
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(FolderListTest, NeverShowsASymbolicLinkAsAFolder) {
+    standardTree();
+    ASSERT_EQ(::symlink(test.posix("c/A").constData(), test.posix("c/link").constData()), 0);
+    ASSERT_EQ(folders.setPath(u"C:\\"), com::S_OK);
+    EXPECT_EQ(folders.listCount(), 3);
+    EXPECT_EQ(folders.setPath(u"C:\\link"), kPathNotFound);
+}
+
+TEST_F(FolderListTest, ReadsEachFolderOnceWhileAReuseScopeLasts) {
+    standardTree();
+    const long before = reader.diskReads();
+    {
+        const FolderReader::ReuseScope reuse(reader);
+        for (int round = 0; round < 3; ++round) {
+            ASSERT_EQ(folders.setPath(u"C:\\"), com::S_OK);
+            ASSERT_EQ(folders.setPath(u"C:\\b"), com::S_OK);
+        }
+        EXPECT_EQ(reader.diskReads() - before, 2);
+        test.writeFile("c/b/late", QByteArray());
+        folder("c/b/later");
+        ASSERT_EQ(folders.setPath(u"C:\\b"), com::S_OK);
+        EXPECT_EQ(folders.listCount(), 1);  // what was read in this scope
+    }
+    ASSERT_EQ(folders.setPath(u"C:\\b"), com::S_OK);
+    EXPECT_EQ(folders.listCount(), 2);  // read afresh once the scope is over
+    EXPECT_EQ(reader.diskReads() - before, 3);
+}
+
+class FileListTest : public FinderTest {
+protected:
+    FolderReader reader;
+    FileList files{reader};
+};
+
+TEST_F(FileListTest, ListsMatchingFilesInNameOrderHiddenOnesIncluded) {
+    makeFiles({"c/x/beta.TXT", "c/x/Alpha.txt", "c/x/.hidden.txt", "c/x/gamma.doc"});
+    folder("c/x/folder.txt");
+    ASSERT_EQ(files.setPath(u"C:\\x"), com::S_OK);
+    EXPECT_EQ(files.pattern(), u"*.*");
+    EXPECT_EQ(files.names(),
+              (QStringList{u".hidden.txt"_qs, u"Alpha.txt"_qs, u"beta.TXT"_qs, u"gamma.doc"_qs}));
+    ASSERT_EQ(files.setPattern(u"*.txt"_qs), com::S_OK);
+    EXPECT_EQ(files.names(), (QStringList{u".hidden.txt"_qs, u"Alpha.txt"_qs, u"beta.TXT"_qs}));
+    EXPECT_EQ(files.listCount(), 3);
+    EXPECT_EQ(files.list(2), u"beta.TXT"_qs);
+    EXPECT_EQ(files.list(3), std::nullopt);
+    EXPECT_EQ(files.list(-1), std::nullopt);
+}
+
+TEST_F(FileListTest, FileNameHighlightsListedNamesOnly) {
+    makeFiles({"c/x/one", "c/x/two"});
+    ASSERT_EQ(files.setPath(u"C:\\x"), com::S_OK);
+    EXPECT_EQ(files.fileName(), QString());
+    files.setFileName(u"TWO");
+    EXPECT_EQ(files.listIndex(), 1);
+    EXPECT_EQ(files.fileName(), u"two");
+    for (const char16_t* other : {u"", u"0", u"three"}) {
+        files.setFileName(QString::fromUtf16(other));
+        EXPECT_EQ(files.listIndex(), -1);
+        EXPECT_EQ(files.fileName(), QString());
+    }
+    EXPECT_EQ(files.setListIndex(2), kInvalidPropertyValue);
+    ASSERT_EQ(files.setListIndex(0), com::S_OK);
+    EXPECT_EQ(files.fileName(), u"one");
+}
+
+TEST_F(FileListTest, KeepsItsPatternWhenTheFolderCannotBeRead) {
+    makeFiles({"c/x/one.txt"});
+    ASSERT_EQ(files.setPath(u"C:\\x"), com::S_OK);
+    test.files().failOn(Operation::ReadFolder, "/c/x", std::errc::permission_denied);
+    EXPECT_EQ(files.setPattern(u"*.txt"_qs), kPathNotFound);
+    EXPECT_EQ(files.pattern(), u"*.txt");
+    EXPECT_EQ(files.listCount(), 0);
+}
+
+TEST(ResultListTest, KeepsOrderAndNeverFailsOnEntriesItDoesNotHave) {
+    ResultList results;
+    EXPECT_FALSE(results.sorted());
+    ASSERT_TRUE(results.append(u"C:\\b"_qs));
+    ASSERT_TRUE(results.append(u"C:\\a"_qs));
+    EXPECT_EQ(results.entries(), (QStringList{u"C:\\b"_qs, u"C:\\a"_qs}));
+    EXPECT_EQ(results.list(2), QString());
+    EXPECT_EQ(results.list(-1), QString());
+    results.setList(1, u"C:\\c"_qs);
+    results.setList(5, u"ignored"_qs);
+    EXPECT_EQ(results.entries(), (QStringList{u"C:\\b"_qs, u"C:\\c"_qs}));
+    EXPECT_EQ(results.setListIndex(2), kInvalidPropertyValue);
+    ASSERT_EQ(results.setListIndex(1), com::S_OK);
+    results.clear();
+    EXPECT_EQ(results.listCount(), 0);
+    EXPECT_EQ(results.listIndex(), -1);
+    results.setList(0, u"0"_qs);  // a saved form restoring entry 0 into an empty list
+    EXPECT_EQ(results.listCount(), 0);
+    results.setLimit(1);
+    EXPECT_TRUE(results.append(u"one"_qs));
+    EXPECT_FALSE(results.append(u"two"_qs));
+    EXPECT_EQ(results.listCount(), 1);
+}
+
+class DriveListTest : public FinderTest {};
+
+TEST_F(DriveListTest, EntriesAreLowerCaseLettersWithLabelsInBrackets) {
+    test.setDrives("C=" + test.posix("c") + ";E=" + test.posix("d") +
+                   "|BACKUP 3;G=" + test.posix("missing"));
+    DriveList drives;
+    ASSERT_EQ(drives.listCount(), 3);
+    EXPECT_EQ(drives.list(0), u"c:"_qs);
+    EXPECT_EQ(drives.list(1), u"e: [BACKUP 3]"_qs);
+    EXPECT_EQ(drives.list(2), u"g:"_qs);
+    EXPECT_EQ(drives.list(3), std::nullopt);
+    EXPECT_EQ(drives.listIndex(), 0);  // the current drive
+
+    int changes = 0;
+    drives.setChangeHandler([&] { ++changes; });
+    // Only the first character counts, in either case.
+    for (const char16_t* text : {u"E", u"e:", u"e: [anything]", u"Exotic"}) {
+        ASSERT_EQ(drives.setDrive(QString::fromUtf16(text)), com::S_OK);
+        QString selected;
+        ASSERT_EQ(drives.drive(selected), com::S_OK);
+        EXPECT_EQ(selected, u"e: [BACKUP 3]");
+    }
+    EXPECT_EQ(changes, 1);  // selecting the selected drive again is no change
+    EXPECT_EQ(drives.setDrive(u"q:"), kDeviceUnavailable);
+    EXPECT_EQ(drives.setDrive(u""), kDeviceUnavailable);
+    EXPECT_EQ(drives.setListIndex(3), kInvalidPropertyValue);
+    EXPECT_EQ(drives.listIndex(), 1);
+    ASSERT_EQ(drives.setListIndex(0), com::S_OK);
+    EXPECT_EQ(changes, 2);
+}
+
+class FinderModelTest : public FinderTest {};
+
+TEST_F(FinderModelTest, StartsOnTheCurrentFolderAndChainsDriveToFolderToFile) {
+    standardTree();
+    makeFiles({"d/DOCS/manual.txt", "d/top.txt"});
+    test.system().setCurrentFolderOf(u'D', u"D:\\DOCS"_qs);
+    FinderModel model;
+    EXPECT_EQ(model.folders().path(), u"C:\\");
+    EXPECT_EQ(model.files().path(), u"C:\\");
+    EXPECT_EQ(model.files().names(), (QStringList{u"r1.txt"_qs, u"R2.TXT"_qs}));
+
+    ASSERT_EQ(model.drives().setDrive(u"d: [DATA]"), com::S_OK);
+    EXPECT_EQ(model.folders().path(), u"D:\\DOCS");  // the drive's current folder
+    EXPECT_EQ(model.files().names(), QStringList{u"manual.txt"_qs});
+
+    // The links run one way: another drive's folder leaves the drive list be.
+    ASSERT_EQ(model.folders().setPath(u"C:\\b"), com::S_OK);
+    EXPECT_EQ(model.files().path(), u"C:\\b");
+    QString drive;
+    ASSERT_EQ(model.drives().drive(drive), com::S_OK);
+    EXPECT_EQ(drive, u"d:");
+}
+
+TEST_F(FinderModelTest, ADriveThatIsNotReadyLeavesTheDriveListOnTheFolderListsDrive) {
+    standardTree();
+    test.setDrives("C=" + test.posix("c") + ";E=" + test.posix("no-such-folder"));
+    FinderModel model;
+    ASSERT_EQ(model.folders().setPath(u"C:\\b"), com::S_OK);
+    ASSERT_EQ(model.drives().setListIndex(1), com::S_OK);  // the list takes it...
+    QString drive;
+    ASSERT_EQ(model.drives().drive(drive), com::S_OK);
+    EXPECT_EQ(drive, u"c:");  // ...and the rule puts it back
+    EXPECT_EQ(model.drives().listIndex(), 0);
+    EXPECT_EQ(model.folders().path(), u"C:\\");  // on C's current folder
+}
+
+TEST(DriveLatterOnlyTest, TakesTheFirstTwoCharactersAndABackslash) {
+    struct Case {
+        const char16_t* text;
+        const char16_t* expected;
+    };
+    for (const Case& c : {Case{u"d: [BACKUP]", u"d:\\"}, Case{u"C:", u"C:\\"}, Case{u"x", u"x\\"},
+                          Case{u"", u"\\"}, Case{u"hello world", u"he\\"}}) {
+        EXPECT_EQ(FinderModel::driveLatterOnly(QString::fromUtf16(c.text)),
+                  QString::fromUtf16(c.expected));
+    }
+}
+
+}  // namespace
+}  // namespace kob::finder

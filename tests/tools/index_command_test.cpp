@@ -1,0 +1,182 @@
+// "kob drives" and "kob index", run in process against the Ferret library
+// the build registered, on fixture drives.
+
+#include "tools/index_command.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <deque>
+#include <sstream>
+
+#include "catalog/volumes.h"
+#include "platform/file_attributes.h"
+#include "support/test_system.h"
+#include "tools/drives_command.h"
+#include "tools/kob_command.h"
+
+namespace kob::tools {
+namespace {
+
+using kob::testing::Operation;
+using kob::testing::TestSystem;
+
+class CapturedConsole final : public Console {
+public:
+    std::ostream& out() override { return out_; }
+    std::ostream& err() override { return err_; }
+    bool inputIsTerminal() const override { return false; }
+    std::optional<QString> readSecret(const QString&) override { return std::nullopt; }
+    std::optional<QString> readLine() override { return std::nullopt; }
+
+    std::string output() const { return out_.str(); }
+    std::string errors() const { return err_.str(); }
+
+private:
+    std::ostringstream out_;
+    std::ostringstream err_;
+};
+
+class IndexCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString registry = QFile::decodeName(test.posix("registry"));
+        ASSERT_TRUE(QFile::copy(QString::fromUtf8(KOB_FERRET_TEST_REGISTRY), registry));
+        test.source().environmentValues["KOB_DELV_REGISTRY"] = QFile::encodeName(registry);
+        test.setDrives("C=" + test.posix("c") + ";D=" + test.posix("d") +
+                       "|BACKUP 3;E=" + test.posix("no-medium"));
+    }
+    int index(const QStringList& arguments) { return runIndexCommand(arguments, console); }
+    QByteArray volume(const char* name) const {
+        return test.readFile(QByteArray("home/Volumes/") + name);
+    }
+    bool volumeExists(const char* name) const {
+        return QFile::exists(QFile::decodeName(test.posix(QByteArray("home/Volumes/") + name)));
+    }
+    void fillDriveD() const {
+        for (const char* file : {"d/SETUP.EXE", "d/DOCS/MANUAL.TXT", "d/DOCS/old/readme",
+                                 "d/Games/x.sav", "d/.hidden"}) {
+            test.writeFile(file, "bytes");
+        }
+    }
+
+    TestSystem test;
+    CapturedConsole console;
+};
+
+// The exact bytes: depth first, later folders first, files after their subfolders.
+const QByteArray kDriveDVolume =
+    "D:\\Games\\x.sav\r\n"
+    "D:\\DOCS\\old\\readme\r\n"
+    "D:\\DOCS\\MANUAL.TXT\r\n"
+    "D:\\.hidden\r\n"
+    "D:\\SETUP.EXE\r\n";
+
+TEST_F(IndexCommandTest, DrivesListsTheControlsEntries) {
+    ASSERT_EQ(runDrivesCommand({}, console), kExitSuccess) << console.errors();
+    EXPECT_EQ(console.output(), "c:\nd: [BACKUP 3]\ne:\n");
+    EXPECT_EQ(runDrivesCommand({u"extra"_qs}, console), kExitError);
+}
+
+TEST_F(IndexCommandTest, WritesTheVolumeOfADriveInTheWalksOrder) {
+    fillDriveD();
+    for (const char16_t* drive : {u"d", u"D:", u"d: [BACKUP 3]"}) {
+        CapturedConsole fresh;
+        ASSERT_EQ(
+            runIndexCommand({u"--overwrite"_qs, QString::fromUtf16(drive), u"Backup 3"_qs}, fresh),
+            kExitSuccess)
+            << fresh.errors();
+        EXPECT_EQ(volume("Backup 3.kobt"), kDriveDVolume);
+        EXPECT_NE(fresh.output().find("The volume has been indexed successfully.\n5 entries"),
+                  std::string::npos)
+            << fresh.output();
+    }
+}
+
+TEST_F(IndexCommandTest, AProtectedVolumeIsHiddenUnderItsOwnExtension) {
+    fillDriveD();
+    ASSERT_EQ(index({u"--protected"_qs, u"d"_qs, u"Secret"_qs}), kExitSuccess) << console.errors();
+    EXPECT_EQ(volume("Secret.kobd"), kDriveDVolume);
+    EXPECT_FALSE(volumeExists("Secret.kobt"));
+    std::uint32_t attributes = 0;
+    ASSERT_FALSE(platform::getFileAttributes(
+        catalog::volumeFilePath(u"Secret", catalog::VolumeKind::Protected), attributes));
+    EXPECT_NE(attributes & platform::FileAttribute::Hidden, 0U);
+}
+
+TEST_F(IndexCommandTest, ReplacesAVolumeOnlyWithOverwrite) {
+    fillDriveD();
+    test.writeFile("home/Volumes/Backup.kobt", "C:\\old\r\n");
+    EXPECT_EQ(index({u"d"_qs, u"Backup"_qs}), kExitError);
+    EXPECT_NE(console.errors().find("--overwrite"), std::string::npos);
+    EXPECT_EQ(volume("Backup.kobt"), "C:\\old\r\n");
+    EXPECT_EQ(index({u"--overwrite"_qs, u"d"_qs, u"Backup"_qs}), kExitSuccess);
+    EXPECT_EQ(volume("Backup.kobt"), kDriveDVolume);
+}
+
+TEST_F(IndexCommandTest, RefusesBadTitlesAndDrivesBeforeWalking) {
+    fillDriveD();
+    struct Case {
+        QStringList arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{u"d"_qs, QString()}, "cannot name a volume"},
+        {{u"d"_qs, u"a/b"_qs}, "cannot name a volume"},
+        {{u"d"_qs, u"what?"_qs}, "cannot name a volume"},
+        {{u"d"_qs, u"say \"hi\""_qs}, "cannot name a volume"},
+        {{u"d"_qs, u"tab\there"_qs}, "cannot name a volume"},
+        {{u"q"_qs, u"Nowhere"_qs}, "Please place a disk in the drive and close the door."},
+        {{u"e:"_qs, u"No medium"_qs}, "Please place a disk in the drive and close the door."},
+        {{u"dd"_qs, u"Title"_qs}, "names no drive"},
+        {{u"d"_qs}, "takes a drive and a title"},
+    };
+    for (const Case& c : cases) {
+        CapturedConsole fresh;
+        EXPECT_EQ(runIndexCommand(c.arguments, fresh), kExitError)
+            << c.arguments.join(u' ').toStdString();
+        EXPECT_NE(fresh.errors().find(c.message), std::string::npos) << fresh.errors();
+    }
+    EXPECT_EQ(QDir(QFile::decodeName(test.posix("home/Volumes"))).entryList(QDir::Files),
+              QStringList());
+}
+
+TEST_F(IndexCommandTest, ADriveWithoutFilesWritesNothing) {
+    QDir().mkpath(QFile::decodeName(test.posix("d/empty/folder")));
+    EXPECT_EQ(index({u"d"_qs, u"Empty"_qs}), kExitNotFound);
+    EXPECT_NE(console.errors().find("no files"), std::string::npos);
+    EXPECT_FALSE(volumeExists("Empty.kobt"));
+}
+
+TEST_F(IndexCommandTest, UnreadableFoldersAreLeftOutAndTheRestIsIndexed) {
+    fillDriveD();
+    test.files().failOn(Operation::ReadFolder, "/d/DOCS", std::errc::permission_denied);
+    ASSERT_EQ(index({u"d"_qs, u"Partial"_qs}), kExitSuccess) << console.errors();
+    EXPECT_EQ(volume("Partial.kobt"), "D:\\Games\\x.sav\r\nD:\\.hidden\r\nD:\\SETUP.EXE\r\n");
+}
+
+TEST_F(IndexCommandTest, ADriveWhoseRootCannotBeReadWritesNothing) {
+    fillDriveD();
+    test.files().failOn(Operation::ReadFolder, test.posix("d"), std::errc::io_error);
+    EXPECT_EQ(index({u"d"_qs, u"Broken"_qs}), kExitError);
+    EXPECT_FALSE(volumeExists("Broken.kobt"));
+}
+
+TEST_F(IndexCommandTest, AnUnregisteredControlIsToldPlainly) {
+    test.source().environmentValues["KOB_DELV_REGISTRY"] = test.posix("empty-registry");
+    fillDriveD();
+    EXPECT_EQ(index({u"d"_qs, u"Backup"_qs}), kExitError);
+    EXPECT_NE(console.errors().find("Project1.Ferret"), std::string::npos) << console.errors();
+}
+
+TEST_F(IndexCommandTest, TheKobToolRoutesBothCommands) {
+    fillDriveD();
+    ASSERT_EQ(runKobCommand({u"drives"_qs}, console), kExitSuccess) << console.errors();
+    ASSERT_EQ(runKobCommand({u"index"_qs, u"d"_qs, u"Routed"_qs}, console), kExitSuccess)
+        << console.errors();
+    EXPECT_EQ(volume("Routed.kobt"), kDriveDVolume);
+}
+
+}  // namespace
+}  // namespace kob::tools
