@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/codepage.h"
+#include "platform/paths.h"
 
 namespace kob::tools {
 namespace {
@@ -35,6 +36,14 @@ private:
 };
 
 }  // namespace
+
+QString shownPath(QStringView path) {
+    QByteArray posix;
+    if (kob::platform::posixPathOf(path, posix)) {
+        return path.toString();
+    }
+    return QString::fromUtf8(posix);
+}
 
 std::ostream& ProcessConsole::out() {
     return std::cout;

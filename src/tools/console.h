@@ -3,6 +3,7 @@
 // drive the commands with strings.
 
 #include <QString>
+#include <QStringView>
 #include <iosfwd>
 #include <optional>
 
@@ -20,6 +21,9 @@ public:
     // One line of standard input, without its line end; none at its end.
     virtual std::optional<QString> readLine() = 0;
 };
+
+// A path as a person at the terminal knows it: the POSIX path it stands for.
+QString shownPath(QStringView path);
 
 // Standard input, output and error of this process.
 class ProcessConsole final : public Console {

@@ -237,7 +237,7 @@ int indexDrive(Console& console, const IndexRequest& request) {
     }
     console.out() << "The volume has been indexed successfully.\n"
                   << entries.size() << (entries.size() == 1 ? " entry" : " entries")
-                  << " written to " << volumePath << ".\n";
+                  << " written to " << shownPath(volumePath) << ".\n";
     return kExitSuccess;
 }
 

@@ -117,8 +117,8 @@ int runInit(Console& console) {
         return fail(console, u"cannot write " + settingsPath + u": " +
                                  QString::fromStdString(error.message()));
     }
-    console.out() << "Created the catalogue folder " << folder << " and the settings file "
-                  << settingsPath << ".\n";
+    console.out() << "Created the catalogue folder " << shownPath(folder)
+                  << " and the settings file " << shownPath(settingsPath) << ".\n";
     return kExitSuccess;
 }
 
