@@ -24,6 +24,7 @@
 #include "platform/com/registry.h"
 #include "platform/com/type_library.h"
 #include "platform/com/type_library_export.h"
+#include "support/recording_site.h"
 #include "support/scripted_message_boxes.h"
 
 namespace kob::finder {
@@ -36,39 +37,7 @@ using testing::FinderTest;
 const QString kLibrary = QString::fromUtf8(KOB_FERRET_LIBRARY);
 const QString kProgId = QString::fromUtf16(ferret::kProgId);
 
-class RecordingSite final : public IControlSite {
-public:
-    static ComPtr<RecordingSite> make() { return ComPtr<RecordingSite>::adopt(new RecordingSite); }
-    QStringList changed;
-    HRESULT answer = S_OK;
-
-    HRESULT OnPropertyChanged(const QString& name) override {
-        changed.append(name);
-        return answer;
-    }
-    HRESULT QueryInterface(const IID& iid, void** object) override {
-        *object = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IControlSite) {
-            return E_NOINTERFACE;
-        }
-        *object = static_cast<IControlSite*>(this);
-        AddRef();
-        return S_OK;
-    }
-    std::uint32_t AddRef() override { return ++references_; }
-    std::uint32_t Release() override {
-        const std::uint32_t left = --references_;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
-    }
-
-private:
-    RecordingSite() = default;
-    ~RecordingSite() = default;
-    std::uint32_t references_ = 1;
-};
+using kob::testing::RecordingSite;
 
 class FerretControlTest : public FinderTest {
 protected:

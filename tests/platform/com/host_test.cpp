@@ -10,6 +10,7 @@
 #include "platform/com/registry.h"
 #include "platform/com/server.h"
 #include "platform/com/test_control/probe_identity.h"
+#include "support/recording_site.h"
 #include "support/test_system.h"
 
 namespace kob::com {
@@ -22,43 +23,7 @@ const QString kControl = QString::fromUtf8(KOB_TEST_CONTROL);
 const QString kPinnedControl = QString::fromUtf8(KOB_TEST_CONTROL_PINNED);
 const QString kProgId = QString::fromUtf16(probe::kProgId);
 
-// A host's site that records the notifications it receives and answers them
-// as the test says.
-class RecordingSite final : public IControlSite {
-public:
-    static ComPtr<RecordingSite> make() { return ComPtr<RecordingSite>::adopt(new RecordingSite); }
-
-    QStringList changed;
-    HRESULT answer = S_OK;
-
-    HRESULT OnPropertyChanged(const QString& name) override {
-        changed.append(name);
-        return answer;
-    }
-    HRESULT QueryInterface(const IID& iid, void** object) override {
-        *object = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IControlSite) {
-            return E_NOINTERFACE;
-        }
-        *object = static_cast<IControlSite*>(this);
-        AddRef();
-        return S_OK;
-    }
-    std::uint32_t AddRef() override { return ++references_; }
-    std::uint32_t Release() override {
-        const std::uint32_t left = --references_;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
-    }
-    std::uint32_t references() const { return references_; }
-
-private:
-    RecordingSite() = default;
-    ~RecordingSite() = default;
-    std::uint32_t references_ = 1;
-};
+using kob::testing::RecordingSite;
 
 // Calls one entry point of a library, as regsvr does.
 HRESULT callEntry(const QString& library, const char* name) {
