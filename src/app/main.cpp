@@ -1,11 +1,12 @@
 // KOB-DELV: the program. It starts only with its settings file (made by
-// "kob init"), lists the catalogue and searches it.
+// "kob init"), lists the catalogue, searches it and indexes drives into it.
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
 
 #include "browser/main_window.h"
 #include "catalog/settings.h"
+#include "indexing/index_volume_window.h"
 #include "platform/message_box.h"
 #include "platform/ui/qt_message_boxes.h"
 #include "protection/password_dialog.h"
@@ -43,6 +44,7 @@ int main(int argc, char* argv[]) {
                                      /*RewriteFound=*/false);
     kob::catalog::Settings settings;
     kob::browser::MainWindow window(settings);
+    window.setAddVolumeAction([&window] { kob::indexing::showIndexVolumeWindow(window); });
     window.setViewProtectedAction(
         [&settings, &window] { kob::protection::showPasswordDialog(settings, window); });
     window.Form_Load();  // ends the program when the settings file holds no password

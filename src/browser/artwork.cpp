@@ -478,6 +478,28 @@ void drawPasswordIcon(QPainter& painter, bool detail, qreal line) {
         QPolygonF({QPointF(29.5, 41), QPointF(34.5, 41), QPointF(36, 51), QPointF(28, 51)}));
 }
 
+// A volume platter with an arrow coming down into it: the list being written.
+void drawSaveIcon(QPainter& painter, bool detail, qreal line) {
+    const Platter volume{QPointF(32, 46), 24, 9, 8, kTeal};
+    drawShadow(painter, volume.centre + QPointF(2, 10), 27, 8, 70);
+    drawPlatter(painter, volume, detail, line);
+    QPainterPath arrow;
+    arrow.moveTo(26, 6);
+    arrow.lineTo(38, 6);
+    arrow.lineTo(38, 24);
+    arrow.lineTo(47, 24);
+    arrow.lineTo(32, 40);
+    arrow.lineTo(17, 24);
+    arrow.lineTo(26, 24);
+    arrow.closeSubpath();
+    QLinearGradient fill(QPointF(0, 6), QPointF(0, 40));
+    fill.setColorAt(0, mix(kAmber, Qt::white, 0.35));
+    fill.setColorAt(1, kAmber);
+    painter.setPen(QPen(withAlpha(kInk, 220), line, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(fill);
+    painter.drawPath(arrow);
+}
+
 }  // namespace
 
 QPixmap bannerPicture() {
@@ -512,6 +534,11 @@ QIcon indexIcon() {
 
 QIcon passwordIcon() {
     static const QIcon icon = drawIcon(drawPasswordIcon);
+    return icon;
+}
+
+QIcon saveIcon() {
+    static const QIcon icon = drawIcon(drawSaveIcon);
     return icon;
 }
 

@@ -26,5 +26,6 @@ QIcon programIcon();
 QIcon aboutIcon();
 QIcon indexIcon();
 QIcon passwordIcon();
+QIcon saveIcon();
 
 }  // namespace kob::browser

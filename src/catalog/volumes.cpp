@@ -90,10 +90,14 @@ QByteArray volumeContent(const QStringList& entries) {
     }
     content.reserve(size + size / 8);
     for (const QString& entry : entries) {
-        content.append(platform::encodeSystemText(entry));
-        content.append("\r\n", 2);
+        appendVolumeLine(content, entry);
     }
     return content;
+}
+
+void appendVolumeLine(QByteArray& content, QStringView entry) {
+    content.append(platform::encodeSystemText(entry));
+    content.append("\r\n", 2);
 }
 
 std::error_code writeVolume(QStringView title, VolumeKind kind, QByteArrayView content) {

@@ -66,6 +66,8 @@ QString volumeFilePath(QStringView title, VolumeKind kind);
 
 // A volume's content: each entry followed by carriage return and line feed.
 QByteArray volumeContent(const QStringList& entries);
+// Appends one entry's line to a volume's content.
+void appendVolumeLine(QByteArray& content, QStringView entry);
 
 // Writes a volume file whole, replacing any former one of the same title and
 // kind in one step; a protected volume is hidden. A failure leaves the former

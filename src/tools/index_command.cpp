@@ -10,6 +10,9 @@
 
 #include "catalog/volumes.h"
 #include "finder/ferret_identity.h"
+#include "indexing/drive_readiness.h"
+#include "indexing/ferret_client.h"
+#include "indexing/index_window_description.h"
 #include "platform/event_loop.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
@@ -23,6 +26,9 @@ namespace catalog = kob::catalog;
 namespace platform = kob::platform;
 namespace id = kob::finder::ferret::dispid;
 using com::Variant;
+using indexing::FerretClient;
+using indexing::numberOf;
+using indexing::textOf;
 
 const QString kNotReady = QStringLiteral("Please place a disk in the drive and close the door.");
 
@@ -55,22 +61,6 @@ private:
     Console& console_;
     platform::ScopedMessageBoxService scoped_;
 };
-
-// The values the Index Volume window keeps for its control.
-com::PropertyBag indexWindowProperties() {
-    com::PropertyBag bag;
-    const QString root = QStringLiteral("C:\\");
-    bag.write(QStringLiteral("filename"), Variant::fromString(QString()));
-    bag.write(QStringLiteral("filelistindex"), Variant::fromInt16(-1));
-    bag.write(QStringLiteral("filepath"), Variant::fromString(root));
-    bag.write(QStringLiteral("folderlistindex"), Variant::fromInt16(-1));
-    bag.write(QStringLiteral("folderpath"), Variant::fromString(root));
-    bag.write(QStringLiteral("list0"), Variant::fromString(QString()));
-    bag.write(QStringLiteral("listindex"), Variant::fromInt16(-1));
-    bag.write(QStringLiteral("drivelistindex"), Variant::fromInt16(1));
-    bag.write(QStringLiteral("drive"), Variant::fromString(QStringLiteral("c:")));
-    return bag;
-}
 
 bool isDriveLetter(QChar c) {
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
@@ -135,9 +125,14 @@ struct IndexRequest {
 // The walk itself, as the window runs it; the entries found, or the exit
 // status of a failure (which is told).
 int walkDrive(Console& console, const IndexRequest& request, QStringList& found) {
+    // The control as the Index Volume window creates it.
+    com::ControlDescription ferret1;
     std::unique_ptr<FerretClient> ferret;
-    const com::PropertyBag saved = indexWindowProperties();
-    if (com::Outcome created = FerretClient::create(&saved, ferret); created.failed()) {
+    com::Outcome created = indexing::indexWindowFerret(ferret1);
+    if (created.succeeded()) {
+        created = FerretClient::create(ferret1.progId, &ferret1.properties, ferret);
+    }
+    if (created.failed()) {
         return fail(console, created.message);
     }
     QStringList entries;
@@ -147,16 +142,12 @@ int walkDrive(Console& console, const IndexRequest& request, QStringList& found)
     const auto entry = std::find_if(entries.begin(), entries.end(), [&](const QString& text) {
         return !text.isEmpty() && text[0].toLower() == request.letter;
     });
-    // The window's readiness test: a listing of the drive's entry.
-    QStringList names;
-    if (entry == entries.end() ||
-        platform::listFolder(entry->left(2), platform::NamePattern(u"*"), {}, names)) {
+    if (entry == entries.end() || !indexing::driveIsReady(*entry)) {
         return fail(console, kNotReady);
     }
 
-    std::vector<Variant> none;
     Variant drive;
-    com::Outcome step = ferret->call(id::kResetSearch, none);
+    com::Outcome step = ferret->call(id::kResetSearch);
     if (step.succeeded()) {
         step = ferret->put(id::kDrive, Variant::fromString(*entry));
     }
@@ -208,7 +199,7 @@ int walkDrive(Console& console, const IndexRequest& request, QStringList& found)
         }
         paths.append(textOf(path));
     }
-    if (step = ferret->call(id::kResetSearch, none); step.failed()) {
+    if (step = ferret->call(id::kResetSearch); step.failed()) {
         return fail(console, step.message);
     }
     found = std::move(paths);

@@ -110,10 +110,9 @@ TEST(Artwork, IconsComeInFourSizesAndDiffer) {
         QIcon icon;
         QString name;
     } icons[] = {
-        {programIcon(), QStringLiteral("program")},
-        {aboutIcon(), QStringLiteral("about")},
-        {indexIcon(), QStringLiteral("index")},
-        {passwordIcon(), QStringLiteral("password")},
+        {programIcon(), QStringLiteral("program")}, {aboutIcon(), QStringLiteral("about")},
+        {indexIcon(), QStringLiteral("index")},     {passwordIcon(), QStringLiteral("password")},
+        {saveIcon(), QStringLiteral("save")},
     };
     const QList<QSize> sizes = {QSize(16, 16), QSize(32, 32), QSize(48, 48), QSize(64, 64)};
     QList<QImage> drawn;

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "platform/message_box.h"
@@ -23,6 +24,9 @@ public:
     int show(const QString& text, const QString& title, platform::MessageBoxIcon icon,
              platform::MessageBoxButtons buttons) override {
         shown.push_back({text, title, icon, buttons});
+        if (onShow) {
+            onShow(shown.back());
+        }
         if (answers.empty()) {
             return platform::IDOK;
         }
@@ -33,6 +37,8 @@ public:
 
     std::vector<ShownMessageBox> shown;
     std::deque<int> answers;  // the next boxes' answers; OK when none is left
+    // Runs while a box is shown, as a user would act before answering it.
+    std::function<void(const ShownMessageBox&)> onShow;
 
 private:
     platform::ScopedMessageBoxService scoped_;

@@ -1,0 +1,15 @@
+#pragma once
+// The Index Volume window's stored description (index_volume_window.kdw,
+// built into the program): the control Ferret1, the programmatic identifier
+// it is created from and the properties it was saved with.
+
+#include "platform/com/outcome.h"
+#include "platform/com/window_description.h"
+
+namespace kob::indexing {
+
+// The description of Ferret1. Fails only when the built-in description is
+// damaged, with a message that says where.
+com::Outcome indexWindowFerret(com::ControlDescription& out);
+
+}  // namespace kob::indexing
