@@ -5,7 +5,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <cstdio>
 
@@ -13,6 +16,9 @@
 #include "browser/main_window.h"
 #include "catalog/settings.h"
 #include "catalog/volumes.h"
+#include "indexing/index_volume_window.h"
+#include "indexing/save_dialog.h"
+#include "support/modal_script.h"
 #include "support/scripted_message_boxes.h"
 #include "support/test_system.h"
 
@@ -51,5 +57,33 @@ int main(int argc, char* argv[]) {
     about.show();
     QApplication::processEvents();
     const bool aboutSaved = about.grab().save(folder + u"/about-window.png");
-    return mainSaved && aboutSaved ? 0 : 1;
+    about.close();
+
+    // The Index Volume window over a small drive D:, when its walk is over
+    // and the save dialog asks for the title.
+    system.source().environmentValues["KOB_DELV_REGISTRY"] = KOB_FERRET_TEST_REGISTRY;
+    system.setDrives("C=" + system.posix("c") + ";D=" + system.posix("d") + "|GAMES 1");
+    for (const char* file :
+         {"d/SETUP.EXE", "d/DOCS/MANUAL.TXT", "d/DOCS/INSTALL.TXT", "d/BEACH/VOLLEY.EXE",
+          "d/BEACH/DATA/LEVEL1.DAT", "d/BEACH/DATA/LEVEL2.DAT", "d/AUTORUN.INF"}) {
+        system.writeFile(file, "bytes");
+    }
+    std::unique_ptr<kob::indexing::IndexVolumeWindow> indexing;
+    if (kob::indexing::IndexVolumeWindow::create(&window, indexing).failed()) {
+        std::fputs("the Ferret control could not be created\n", stderr);
+        return 1;
+    }
+    indexing->show();
+    bool indexSaved = false;
+    bool dialogSaved = false;
+    kob::testing::ModalScript script;
+    script.then<kob::indexing::SaveDialog>([&](kob::indexing::SaveDialog& dialog) {
+        QTest::keyClicks(dialog.findChild<QLineEdit*>(QStringLiteral("Text1")), u"Games 1"_qs);
+        QTest::qWait(50);  // the window's timer puts the count up
+        indexSaved = indexing->grab().save(folder + u"/index-volume-window.png");
+        dialogSaved = dialog.grab().save(folder + u"/save-dialog.png");
+        dialog.findChild<QPushButton*>(QStringLiteral("Command2"))->click();
+    });
+    indexing->beginOrStop();
+    return mainSaved && aboutSaved && indexSaved && dialogSaved ? 0 : 1;
 }
