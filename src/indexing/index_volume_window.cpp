@@ -21,6 +21,7 @@
 #include "platform/event_loop.h"
 #include "platform/message_box.h"
 #include "platform/ui/command_button.h"
+#include "platform/ui/design_placement.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/path_compaction.h"
 #include "platform/ui/twips.h"
@@ -41,15 +42,10 @@ constexpr double kShortPathWidth = 5370;
 // loses its end before it is shortened.
 constexpr qsizetype kPathBufferLength = 260;
 
-template <typename Widget>
-Widget* place(Widget* widget, const char* name, QRect geometry) {
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(geometry);
-    return widget;
-}
+using platform::placeControl;
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
-    auto* const label = place(new QLabel(caption, parent), name, geometry);
+    auto* const label = placeControl(new QLabel(caption, parent), name, geometry);
     // "&" is shown as itself; the labels have no access keys.
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -116,7 +112,7 @@ void IndexVolumeWindow::createControls() {
 
     makeAutoSizedLabel(this, "Label2", QStringLiteral("Index Drive:"),
                        twipsRect(120, 120, 855, 195));
-    combo1_ = place(new QComboBox(this), "Combo1", twipsRect(120, 360, 1455, 315));
+    combo1_ = placeControl(new QComboBox(this), "Combo1", twipsRect(120, 360, 1455, 315));
     combo1_->setEditable(true);
     combo1_->setInsertPolicy(QComboBox::NoInsert);
     // A user's choice only: choices made in code run the handler themselves.
@@ -125,20 +121,20 @@ void IndexVolumeWindow::createControls() {
     makeAutoSizedLabel(this, "Label1", QStringLiteral("Enter File Name To Search:"),
                        twipsRect(1365, 45, 1965, 195))
         ->hide();
-    txtSearch_ = place(new QLineEdit(QStringLiteral("*.*"), this), "txtSearch",
-                       twipsRect(1440, 285, 495, 285));
+    txtSearch_ = placeControl(new QLineEdit(QStringLiteral("*.*"), this), "txtSearch",
+                              twipsRect(1440, 285, 495, 285));
     txtSearch_->hide();
-    place(new browser::PictureBox(this), "Image1", twipsRect(1800, 195, 480, 480))
+    placeControl(new browser::PictureBox(this), "Image1", twipsRect(1800, 195, 480, 480))
         ->setPixmap(browser::indexIcon().pixmap(32, 32));
     makeLabel(this, "Label3", QStringLiteral("Tip: This may take several minutes."),
               twipsRect(2400, 240, 1470, 450))
         ->setWordWrap(true);
-    cmdSearch_ = place(new platform::CommandButton(kBegin, this), "CmdSearch",
-                       twipsRect(4320, 165, 1095, 495));
+    cmdSearch_ = placeControl(new platform::CommandButton(kBegin, this), "CmdSearch",
+                              twipsRect(4320, 165, 1095, 495));
     connect(cmdSearch_, &QPushButton::clicked, this, &IndexVolumeWindow::beginOrStop);
 
-    txtshortpath_ = place(new QLineEdit(QStringLiteral("txtshortpath"), this), "txtshortpath",
-                          twipsRect(120, 615, 5370, 195));
+    txtshortpath_ = placeControl(new QLineEdit(QStringLiteral("txtshortpath"), this),
+                                 "txtshortpath", twipsRect(120, 615, 5370, 195));
     txtshortpath_->setFrame(false);
     txtshortpath_->hide();
     lblpath_ = makeLabel(this, "lblpath", kFileList, twipsRect(120, 735, 5370, 240));
@@ -146,14 +142,15 @@ void IndexVolumeWindow::createControls() {
     connect(txtshortpath_, &QLineEdit::textChanged, lblpath_, &QLabel::setText);
 
     list1Model_ = new QStringListModel(this);
-    list1_ = place(new QListView(this), "List1", twipsRect(120, 960, 5295, 1620));
+    list1_ = placeControl(new QListView(this), "List1", twipsRect(120, 960, 5295, 1620));
     list1_->setModel(list1Model_);
     list1_->setUniformItemSizes(true);
     list1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     label4_ = makeAutoSizedLabel(this, "Label4", QStringLiteral("Total Number Of File(s):"),
                                  twipsRect(120, 2670, 1665, 195));
-    progressBar1_ = place(new QProgressBar(this), "ProgressBar1", twipsRect(120, 2895, 5295, 255));
+    progressBar1_ =
+        placeControl(new QProgressBar(this), "ProgressBar1", twipsRect(120, 2895, 5295, 255));
     progressBar1_->setRange(0, 100);
     progressBar1_->setValue(0);
     progressBar1_->setTextVisible(false);

@@ -11,33 +11,16 @@
 #include "indexing/pending_volume.h"
 #include "platform/message_box.h"
 #include "platform/ui/command_button.h"
+#include "platform/ui/design_placement.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/twips.h"
 
 namespace kob::indexing {
-namespace {
-
-template <typename Widget>
-Widget* place(Widget* widget, const char* name, QRect geometry) {
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(geometry);
-    return widget;
-}
-
-platform::CommandButton* makeButton(QWidget* parent, const char* name, const QString& caption,
-                                    QRect geometry) {
-    auto* const button = place(new platform::CommandButton(caption, parent), name, geometry);
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
-
-}  // namespace
-
 SaveDialog::SaveDialog(QWidget* owner)
     // A title bar without a close box or system menu; a dialog with an owner
     // has no taskbar entry of its own.
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    using platform::placeControl;
     using platform::twipsRect;
     setObjectName(QStringLiteral("frmSaveDialog"));
     setWindowTitle(QStringLiteral("Ready To Write Volume..."));
@@ -46,23 +29,26 @@ SaveDialog::SaveDialog(QWidget* owner)
     setFixedSize(platform::twipsToPixelsX(4680), platform::twipsToPixelsY(1650));
     setModal(true);
 
-    auto* const label1 = place(new QLabel(QStringLiteral("Volume Title: "), this), "Label1",
-                               twipsRect(120, 150, 1065, 225));
+    auto* const label1 = placeControl(new QLabel(QStringLiteral("Volume Title: "), this), "Label1",
+                                      twipsRect(120, 150, 1065, 225));
     label1->setTextFormat(Qt::PlainText);
     label1->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    text1_ = place(new QLineEdit(this), "Text1", twipsRect(1185, 120, 3390, 285));
+    text1_ = placeControl(new QLineEdit(this), "Text1", twipsRect(1185, 120, 3390, 285));
     text1_->installEventFilter(this);
-    check1_ = place(new QCheckBox(QStringLiteral("Password Protected"), this), "Check1",
-                    twipsRect(270, 600, 2925, 315));
+    check1_ = placeControl(new QCheckBox(QStringLiteral("Password Protected"), this), "Check1",
+                           twipsRect(270, 600, 2925, 315));
+    // Neither button answers Enter or Escape by itself.
     auto* const command1 =
-        makeButton(this, "Command1", QStringLiteral("OK"), twipsRect(3360, 615, 1215, 375));
+        placeControl(platform::CommandButton::withoutDefault(QStringLiteral("OK"), this),
+                     "Command1", twipsRect(3360, 615, 1215, 375));
     connect(command1, &QPushButton::clicked, this, &SaveDialog::runOk);
     auto* const command2 =
-        makeButton(this, "Command2", QStringLiteral("Cancel"), twipsRect(3360, 1140, 1215, 375));
+        placeControl(platform::CommandButton::withoutDefault(QStringLiteral("Cancel"), this),
+                     "Command2", twipsRect(3360, 1140, 1215, 375));
     connect(command2, &QPushButton::clicked, this, &SaveDialog::runCancel);
-    place(new browser::PictureBox(this), "Image1", twipsRect(120, 1080, 480, 480))
+    placeControl(new browser::PictureBox(this), "Image1", twipsRect(120, 1080, 480, 480))
         ->setPixmap(browser::saveIcon().pixmap(32, 32));
-    auto* const label4 = place(
+    auto* const label4 = placeControl(
         new QLabel(QStringLiteral("Tip: Password Protected volumes use your master password."),
                    this),
         "Label4", twipsRect(600, 1110, 2655, 450));

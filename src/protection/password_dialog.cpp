@@ -15,6 +15,7 @@
 #include "platform/event_loop.h"
 #include "platform/message_box.h"
 #include "platform/ui/command_button.h"
+#include "platform/ui/design_placement.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/twips.h"
 #include "protection/password_check.h"
@@ -27,15 +28,10 @@ constexpr double kClientWidth = 4680;
 constexpr double kClientHeight = 1875;
 constexpr double kLabel1Right = 240 + 1200;  // where the password field begins
 
-template <typename Widget>
-Widget* place(Widget* widget, const char* name, QRect geometry) {
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(geometry);
-    return widget;
-}
+using platform::placeControl;
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
-    auto* const label = place(new QLabel(caption, parent), name, geometry);
+    auto* const label = placeControl(new QLabel(caption, parent), name, geometry);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignRight | Qt::AlignTop);
     label->setAttribute(Qt::WA_TranslucentBackground);
@@ -43,19 +39,10 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, QRe
 }
 
 QLineEdit* makePasswordField(QWidget* parent, const char* name, QRect geometry, const QFont& font) {
-    auto* const field = place(new QLineEdit(parent), name, geometry);
+    auto* const field = placeControl(new QLineEdit(parent), name, geometry);
     field->setEchoMode(QLineEdit::Password);
     field->setFont(font);
     return field;
-}
-
-platform::CommandButton* makeButton(QWidget* parent, const char* name, const QString& caption,
-                                    QRect geometry) {
-    auto* const button = place(new platform::CommandButton(caption, parent), name, geometry);
-    // Neither button is the default: Enter on a focused button does nothing.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
 }
 
 // The check box sits on the frame's top edge, over the blanks that open its
@@ -117,9 +104,9 @@ void PasswordDialog::createControls() {
                                platform::systemFont(u"MS Sans Serif", 9.75, true));
     connect(text1_, &QLineEdit::returnPressed, this, &PasswordDialog::runOk);
 
-    auto* const frame1 = place(new QGroupBox(QStringLiteral("      Change Password"), this),
-                               "Frame1", twipsRect(120, 720, 3135, 1035));
-    check1_ = place(new QCheckBox(frame1), "Check1", twipsRect(150, 0, 195, 195));
+    auto* const frame1 = placeControl(new QGroupBox(QStringLiteral("      Change Password"), this),
+                                      "Frame1", twipsRect(120, 720, 3135, 1035));
+    check1_ = placeControl(new QCheckBox(frame1), "Check1", twipsRect(150, 0, 195, 195));
     placeOverCaptionBlanks(*check1_, *frame1);
     connect(check1_, &QCheckBox::toggled, this, &PasswordDialog::setNewPasswordEnabled);
     const QFont newPasswordFont = platform::systemFont(u"MS Sans Serif", 9.75);
@@ -131,11 +118,14 @@ void PasswordDialog::createControls() {
     text3_ = makePasswordField(frame1, "Text3", twipsRect(960, 615, 2025, 285), newPasswordFont);
     setNewPasswordEnabled(false);
 
+    // Neither button is the default: Enter on a focused button does nothing.
     auto* const command1 =
-        makeButton(this, "Command1", QStringLiteral("OK"), twipsRect(3480, 840, 1095, 375));
+        placeControl(platform::CommandButton::withoutDefault(QStringLiteral("OK"), this),
+                     "Command1", twipsRect(3480, 840, 1095, 375));
     connect(command1, &QPushButton::clicked, this, &PasswordDialog::runOk);
     auto* const command2 =
-        makeButton(this, "Command2", QStringLiteral("Cancel"), twipsRect(3480, 1320, 1095, 375));
+        placeControl(platform::CommandButton::withoutDefault(QStringLiteral("Cancel"), this),
+                     "Command2", twipsRect(3480, 1320, 1095, 375));
     connect(command2, &QPushButton::clicked, this, &QDialog::reject);
 
     QWidget::setTabOrder(text1_, check1_);

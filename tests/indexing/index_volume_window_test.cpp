@@ -21,7 +21,6 @@
 #include "indexing/pending_volume.h"
 #include "indexing/save_dialog.h"
 #include "platform/event_loop.h"
-#include "platform/file_attributes.h"
 #include "support/modal_script.h"
 #include "support/scripted_message_boxes.h"
 #include "support/test_system.h"
@@ -127,10 +126,8 @@ TEST_F(IndexVolumeWindowTest, AProtectedVolumeIsWrittenHidden) {
     window->beginOrStop();
     EXPECT_EQ(volume("Secret.kobd"), kDriveDVolume);
     EXPECT_FALSE(volumeExists("Secret.kobt"));
-    std::uint32_t attributes = 0;
-    ASSERT_FALSE(platform::getFileAttributes(
-        catalog::volumeFilePath(u"Secret", catalog::VolumeKind::Protected), attributes));
-    EXPECT_NE(attributes & platform::FileAttribute::Hidden, 0U);
+    EXPECT_TRUE(kob::testing::isHiddenFile(
+        catalog::volumeFilePath(u"Secret", catalog::VolumeKind::Protected)));
 }
 
 TEST_F(IndexVolumeWindowTest, CancelWritesNothingAndClosesTheWindow) {

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "catalog/volumes.h"
-#include "platform/file_attributes.h"
+#include "indexing/indexing_fixture.h"
 #include "support/test_system.h"
 #include "tools/drives_command.h"
 #include "tools/kob_command.h"
@@ -40,13 +40,7 @@ private:
 
 class IndexCommandTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const QString registry = QFile::decodeName(test.posix("registry"));
-        ASSERT_TRUE(QFile::copy(QString::fromUtf8(KOB_FERRET_TEST_REGISTRY), registry));
-        test.source().environmentValues["KOB_DELV_REGISTRY"] = QFile::encodeName(registry);
-        test.setDrives("C=" + test.posix("c") + ";D=" + test.posix("d") +
-                       "|BACKUP 3;E=" + test.posix("no-medium"));
-    }
+    void SetUp() override { kob::testing::registerFerretAndDrives(test); }
     int index(const QStringList& arguments) { return runIndexCommand(arguments, console); }
     QByteArray volume(const char* name) const {
         return test.readFile(QByteArray("home/Volumes/") + name);
@@ -54,24 +48,13 @@ protected:
     bool volumeExists(const char* name) const {
         return QFile::exists(QFile::decodeName(test.posix(QByteArray("home/Volumes/") + name)));
     }
-    void fillDriveD() const {
-        for (const char* file : {"d/SETUP.EXE", "d/DOCS/MANUAL.TXT", "d/DOCS/old/readme",
-                                 "d/Games/x.sav", "d/.hidden"}) {
-            test.writeFile(file, "bytes");
-        }
-    }
+    void fillDriveD() const { kob::testing::fillDriveD(test); }
 
     TestSystem test;
     CapturedConsole console;
 };
 
-// The exact bytes: depth first, later folders first, files after their subfolders.
-const QByteArray kDriveDVolume =
-    "D:\\Games\\x.sav\r\n"
-    "D:\\DOCS\\old\\readme\r\n"
-    "D:\\DOCS\\MANUAL.TXT\r\n"
-    "D:\\.hidden\r\n"
-    "D:\\SETUP.EXE\r\n";
+using kob::testing::kDriveDVolume;
 
 TEST_F(IndexCommandTest, DrivesListsTheControlsEntries) {
     ASSERT_EQ(runDrivesCommand({}, console), kExitSuccess) << console.errors();
@@ -99,10 +82,8 @@ TEST_F(IndexCommandTest, AProtectedVolumeIsHiddenUnderItsOwnExtension) {
     ASSERT_EQ(index({u"--protected"_qs, u"d"_qs, u"Secret"_qs}), kExitSuccess) << console.errors();
     EXPECT_EQ(volume("Secret.kobd"), kDriveDVolume);
     EXPECT_FALSE(volumeExists("Secret.kobt"));
-    std::uint32_t attributes = 0;
-    ASSERT_FALSE(platform::getFileAttributes(
-        catalog::volumeFilePath(u"Secret", catalog::VolumeKind::Protected), attributes));
-    EXPECT_NE(attributes & platform::FileAttribute::Hidden, 0U);
+    EXPECT_TRUE(kob::testing::isHiddenFile(
+        catalog::volumeFilePath(u"Secret", catalog::VolumeKind::Protected)));
 }
 
 TEST_F(IndexCommandTest, ReplacesAVolumeOnlyWithOverwrite) {

@@ -8,6 +8,13 @@ namespace kob::platform {
 CommandButton::CommandButton(const QString& caption, QWidget* parent)
     : QPushButton(caption, parent) {}
 
+CommandButton* CommandButton::withoutDefault(const QString& caption, QWidget* parent) {
+    auto* const button = new CommandButton(caption, parent);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
 void CommandButton::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
     QStyleOptionButton option;

@@ -14,6 +14,10 @@ class KOB_PLATFORM_UI_EXPORT CommandButton : public QPushButton {
 public:
     explicit CommandButton(const QString& caption, QWidget* parent = nullptr);
 
+    // A button that is neither the default button nor becomes it when it has
+    // the focus: Enter does not click it.
+    static CommandButton* withoutDefault(const QString& caption, QWidget* parent);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
