@@ -19,7 +19,7 @@ namespace kob::indexing {
 SaveDialog::SaveDialog(QWidget* owner)
     // A title bar without a close box or system menu; a dialog with an owner
     // has no taskbar entry of its own.
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : DialogWithoutDefault(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     using platform::placeControl;
     using platform::twipsRect;
     setObjectName(QStringLiteral("frmSaveDialog"));
@@ -93,19 +93,6 @@ bool SaveDialog::eventFilter(QObject* watched, QEvent* event) {
     }
     const QString typed = key->text();
     return typed.size() == 1 && isRefusedTitleKey(typed[0]);
-}
-
-void SaveDialog::keyPressEvent(QKeyEvent* event) {
-    // No default or cancel button.
-    switch (event->key()) {
-        case Qt::Key_Escape:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            event->accept();
-            return;
-        default:
-            QDialog::keyPressEvent(event);
-    }
 }
 
 void SaveDialog::closeEvent(QCloseEvent* event) {

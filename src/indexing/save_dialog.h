@@ -10,14 +10,14 @@
 // open. Controls keep their design names as object names (Text1, Check1,
 // Command1, Command2).
 
-#include <QDialog>
+#include "platform/ui/dialog_without_default.h"
 
 class QCheckBox;
 class QLineEdit;
 
 namespace kob::indexing {
 
-class SaveDialog final : public QDialog {
+class SaveDialog final : public platform::DialogWithoutDefault {
     Q_OBJECT
 public:
     explicit SaveDialog(QWidget* owner);
@@ -30,7 +30,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -73,7 +73,7 @@ void placeOverCaptionBlanks(QCheckBox& box, const QGroupBox& frame) {
 
 PasswordDialog::PasswordDialog(catalog::Settings& settings, browser::MainWindow& owner)
     // A title bar without a close box or system menu.
-    : QDialog(&owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : DialogWithoutDefault(&owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       settings_(settings),
       owner_(owner) {
     setObjectName(QStringLiteral("Form1"));
@@ -163,20 +163,6 @@ void PasswordDialog::runOk() {
     owner_.Form_Load();  // lists the protected volumes while Text1 holds the master password
     platform::yieldToEventLoop();
     accept();
-}
-
-void PasswordDialog::keyPressEvent(QKeyEvent* event) {
-    // No default or cancel button: Escape and Enter do nothing here. Enter in
-    // the password field has run the OK action before it arrives.
-    switch (event->key()) {
-        case Qt::Key_Escape:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            event->accept();
-            return;
-        default:
-            QDialog::keyPressEvent(event);
-    }
 }
 
 void showPasswordDialog(catalog::Settings& settings, browser::MainWindow& owner) {

@@ -14,9 +14,8 @@
 //
 // Controls keep their design names as object names (Text1, Check1, ...).
 
-#include <QDialog>
-
 #include "catalog/settings.h"
+#include "platform/ui/dialog_without_default.h"
 
 class QCheckBox;
 class QLabel;
@@ -28,7 +27,7 @@ class MainWindow;
 
 namespace kob::protection {
 
-class PasswordDialog final : public QDialog {
+class PasswordDialog final : public platform::DialogWithoutDefault {
     Q_OBJECT
 public:
     // Opens over `owner`, which must outlive it; while it exists, the main
@@ -40,9 +39,6 @@ public:
 
     // The OK action.
     void runOk();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void createControls();
