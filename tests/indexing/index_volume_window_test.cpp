@@ -131,17 +131,55 @@ TEST_F(IndexVolumeWindowTest, AProtectedVolumeIsWrittenHidden) {
 }
 
 TEST_F(IndexVolumeWindowTest, CancelWritesNothingAndClosesTheWindow) {
+    // Cancel, and a close by the window manager, which counts as Cancel even
+    // after an earlier OK left a title behind.
+    for (const bool byWindowManager : {false, true}) {
+        SCOPED_TRACE(byWindowManager);
+        PendingVolumePath = u"Volumes\\Earlier.kobt"_qs;
+        open();
+        window->show();
+        script.then<SaveDialog>([byWindowManager](SaveDialog& dialog) {
+            QTest::keyClicks(control<QLineEdit>(dialog, "Text1"), u"Never"_qs);
+            if (byWindowManager) {
+                dialog.close();
+            } else {
+                control<QPushButton>(dialog, "Command2")->click();
+            }
+        });
+        window->beginOrStop();
+        EXPECT_TRUE(PendingVolumePath.isEmpty());
+        EXPECT_TRUE(catalog::listVolumeFiles(catalog::kAllVolumesPattern).isEmpty());
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_FALSE(window->isVisible());
+    }
+}
+
+TEST_F(IndexVolumeWindowTest, ADriveOfFortyThousandFilesIsSavedWhole) {
+    // More entries than a 16-bit count holds.
+    test.setDrives("C=" + test.posix("c") + ";F=" + test.posix("big"));
+    QByteArray expected;
+    for (int folder = 39; folder >= 0; --folder) {
+        const QByteArray name = "F" + QByteArray::number(folder).rightJustified(2, '0');
+        for (int file = 0; file < 1000; ++file) {
+            const QByteArray leaf = "f" + QByteArray::number(file).rightJustified(4, '0');
+            test.writeFile("big/" + name + "/" + leaf, "");
+            expected += "F:\\" + name + "\\" + leaf + "\r\n";
+        }
+    }
     open();
-    window->show();
-    script.then<SaveDialog>([](SaveDialog& dialog) {
-        QTest::keyClicks(control<QLineEdit>(dialog, "Text1"), u"Never"_qs);
-        control<QPushButton>(dialog, "Command2")->click();
-    });
+    script.then<SaveDialog>([](SaveDialog& dialog) { answerSaveDialog(dialog, u"Big"_qs); });
     window->beginOrStop();
-    EXPECT_TRUE(PendingVolumePath.isEmpty());
-    EXPECT_FALSE(volumeExists("Never.kobt"));
-    EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(volume("Big.kobt"), expected);
+    EXPECT_EQ(control<QLabel>(*window, "lblTotalFiles")->text(), u"39999");
+}
+
+TEST_F(IndexVolumeWindowTest, WithOneDriveItIsChosen) {
+    test.setDrives("C=" + test.posix("c"));
+    open();
+    ASSERT_EQ(driveBox().count(), 1);
+    EXPECT_EQ(driveBox().currentIndex(), 0);
+    EXPECT_TRUE(begin().isEnabled());
+    EXPECT_TRUE(boxes.shown.empty()) << texts().join(u'|').toStdString();
 }
 
 TEST_F(IndexVolumeWindowTest, TheTitleFieldFiltersTypedKeysAndAsksForATitle) {
