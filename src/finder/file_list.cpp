@@ -55,18 +55,28 @@ com::HRESULT FileList::setPattern(const QString& pattern) {
 const QStringList& FileList::names() const {
     if (!names_) {
         if (matchesEverything_) {
-            names_ = contents_->files;  // shared, not copied
+            names_ = contents_->files();  // shared, not copied
         } else {
             QStringList matching;
-            for (const QString& name : contents_->files) {
-                if (matcher_.matches(name)) {
-                    matching.append(name);
-                }
-            }
+            visitNames([&matching](QStringView name) {
+                matching.append(name.toString());
+                return true;
+            });
             names_ = std::move(matching);
         }
     }
     return *names_;
+}
+
+bool FileList::visitNames(const std::function<bool(QStringView)>& visit) const {
+    const FolderContents& contents = *contents_;
+    for (qsizetype index = 0; index < contents.fileCount(); ++index) {
+        const QStringView name = contents.file(index);
+        if ((matchesEverything_ || matcher_.matches(name)) && !visit(name)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::int32_t FileList::listCount() const {

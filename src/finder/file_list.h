@@ -8,7 +8,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,6 +46,10 @@ public:
     std::optional<QString> list(std::int32_t index) const;
     // All the names, in order.
     const QStringList& names() const;
+    // Calls visit with each name in order, as names() holds them, until it
+    // returns false (then false), without making the list: a walk reads each
+    // folder's names once.
+    bool visitNames(const std::function<bool(QStringView)>& visit) const;
 
     // -1 when no file is highlighted. kInvalidPropertyValue outside
     // -1 .. listCount() - 1.

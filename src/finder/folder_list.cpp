@@ -14,17 +14,39 @@ com::HRESULT FolderList::setPath(const QString& text) {
     if (const com::HRESULT result = reader_.read(*folder, contents); com::FAILED(result)) {
         return result;
     }
-    path_ = *folder;
+    open(*folder, std::move(contents));
+    return com::S_OK;
+}
+
+std::int32_t FolderList::folderEntryCount() const {
+    return static_cast<std::int32_t>(contents_->folderEntryCount());
+}
+
+com::HRESULT FolderList::openFolderEntry(std::int32_t index) {
+    if (path_.isEmpty() || index < 0 || index >= folderEntryCount()) {
+        return kPathNotFound;
+    }
+    const QString folder = childPath(path_, contents_->folderEntry(index));
+    std::shared_ptr<const FolderContents> contents;
+    if (const com::HRESULT result = reader_.readSubfolder(*contents_, index, folder, contents);
+        com::FAILED(result)) {
+        return result;
+    }
+    open(folder, std::move(contents));
+    return com::S_OK;
+}
+
+void FolderList::open(const QString& folder, std::shared_ptr<const FolderContents> contents) {
+    path_ = folder;
     contents_ = std::move(contents);
     listIndex_ = -1;
     if (changed_) {
         changed_();
     }
-    return com::S_OK;
 }
 
 std::int32_t FolderList::listCount() const {
-    return static_cast<std::int32_t>(contents_->folders.size());
+    return static_cast<std::int32_t>(contents_->folders().size());
 }
 
 std::int32_t FolderList::parentCount() const {
@@ -41,7 +63,7 @@ std::optional<QString> FolderList::list(std::int32_t index) const {
         if (index >= listCount()) {
             return std::nullopt;
         }
-        return childPath(path_, contents_->folders.at(index));
+        return childPath(path_, contents_->folders().at(index));
     }
     if (index < -1 - parentCount()) {
         return std::nullopt;

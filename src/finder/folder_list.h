@@ -32,6 +32,15 @@ public:
     com::HRESULT setPath(const QString& text);
     com::HRESULT setPath(QStringView text) { return setPath(text.toString()); }
 
+    // For a walk, which must not look at every subfolder before it enters
+    // the first (see FolderContents): the open folder's folder entries, its
+    // subfolders among them in the same order. Opening one opens it as
+    // setPath does, reading it through what the open folder's reading found
+    // of it; an entry that is not a subfolder (a mount point), or an index
+    // without an entry, is kPathNotFound and changes nothing.
+    std::int32_t folderEntryCount() const;
+    com::HRESULT openFolderEntry(std::int32_t index);
+
     std::int32_t listCount() const;
     // The entry at index; nothing outside -depth .. listCount() - 1.
     std::optional<QString> list(std::int32_t index) const;
@@ -47,6 +56,8 @@ public:
     void setChangeHandler(std::function<void()> handler) { changed_ = std::move(handler); }
 
 private:
+    // Makes folder, whose contents were just read, the open one.
+    void open(const QString& folder, std::shared_ptr<const FolderContents> contents);
     // The number of parent entries (-2 and below) of the open folder.
     std::int32_t parentCount() const;
 

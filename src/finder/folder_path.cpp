@@ -1,5 +1,7 @@
 #include "folder_path.h"
 
+#include <algorithm>
+
 #include "platform/paths.h"
 #include "platform/system.h"
 
@@ -77,13 +79,14 @@ std::optional<QString> parentFolderOf(QStringView path) {
 }
 
 QString childPath(QStringView folder, QStringView name) {
-    QString path;
-    path.reserve(folder.size() + name.size() + 1);
-    path.append(folder);
-    if (!isRoot(folder)) {
-        path.append(u'\\');
+    // Written in place at its final size: a walk makes one for every file it finds.
+    const bool separator = !isRoot(folder);
+    QString path(folder.size() + (separator ? 1 : 0) + name.size(), Qt::Uninitialized);
+    QChar* out = std::copy(folder.begin(), folder.end(), path.data());
+    if (separator) {
+        *out++ = u'\\';
     }
-    path.append(name);
+    std::copy(name.begin(), name.end(), out);
     return path;
 }
 

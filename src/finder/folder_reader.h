@@ -8,10 +8,17 @@
 // then handed out again; outside one, and across walks, every read goes to
 // the disk, so a file that appears between two walks is seen.
 
+#include <sys/types.h>
+
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/com/com_types.h"
 
@@ -20,18 +27,99 @@ namespace kob::finder {
 // One folder's entries, each list in name order ignoring case, as Windows
 // names. Hidden and system entries are included; symbolic links are files
 // (never followed), and folders where another filesystem is mounted are left
-// out, so a walk stays on its drive and always ends.
-struct FolderContents {
-    QStringList folders;
-    QStringList files;
+// out of the subfolders, so a walk stays on its drive and always ends.
+//
+// A walk reads every name of every folder once, so the names are kept in one
+// string and handed out as views; the lists of them are made only when first
+// asked for. And which folders are mount points is not looked up while the
+// folder is read but when first asked, as a look at a subfolder costs about
+// as much as listing it, and least just before the subfolder is opened: a
+// walk asks about one folder entry at a time, just before it enters it.
+class FolderContents {
+public:
+    // The files.
+    qsizetype fileCount() const { return static_cast<qsizetype>(files_.size()); }
+    QStringView file(qsizetype index) const { return nameAt(files_.at(toSize(index))); }
+    const QStringList& files() const;
+
+    // The subfolders: the folder entries that are subfolders.
+    const QStringList& folders() const;
+
+    // The folder entries: the subfolders, and the folders where another
+    // filesystem is mounted, not yet told apart.
+    qsizetype folderEntryCount() const { return static_cast<qsizetype>(entries_.size()); }
+    QStringView folderEntry(qsizetype index) const {
+        return nameAt(entries_.at(toSize(index)).name);
+    }
+    // Whether a folder entry is a subfolder, not a folder on another device.
+    // Looked up on the first ask and kept; an entry that is gone by then, or
+    // is no folder any more, stays a subfolder as the folder was read with
+    // it (and then fails to open).
+    bool isSubfolder(qsizetype index) const;
+    // Where a folder entry lies on the disk.
+    const QByteArray& entryPosixPath(qsizetype index) const {
+        return entries_.at(toSize(index)).posixPath;
+    }
+
+    // Where the folder lies on the disk, its device and the reuse scope it
+    // was read in (0: none).
+    QByteArray posixPath;
+    dev_t device = 0;
+    std::uint64_t scope = 0;
+
+    // As the folder is read: every name, one after the other, and then the
+    // files and the folder entries in name order, each by where its name
+    // lies in names; a folder entry with its device when the listing
+    // already knew it.
+    struct Span {
+        qsizetype offset = 0;
+        qsizetype size = 0;
+    };
+    void setNames(QString names) { names_ = std::move(names); }
+    void addFile(Span name) { files_.push_back(name); }
+    void addFolderEntry(Span name, QByteArray entryPath, std::optional<dev_t> entryDevice);
+
+private:
+    enum class Kind : std::uint8_t { Unknown, Subfolder, MountPoint };
+    struct Entry {
+        Span name;
+        QByteArray posixPath;
+        mutable Kind kind = Kind::Unknown;  // looked up on demand
+    };
+
+    static std::size_t toSize(qsizetype index) { return static_cast<std::size_t>(index); }
+    QStringView nameAt(Span span) const {
+        return QStringView(names_).sliced(span.offset, span.size);
+    }
+
+    QString names_;
+    std::vector<Span> files_;
+    std::vector<Entry> entries_;
+    // Made on demand: the contents are const to their holders, which all
+    // share them on one thread.
+    mutable std::optional<QStringList> filesList_;
+    mutable std::optional<QStringList> folders_;
 };
 
 class FolderReader {
 public:
+    FolderReader();
+    ~FolderReader();
+    FolderReader(const FolderReader&) = delete;
+    FolderReader& operator=(const FolderReader&) = delete;
+
     // The contents of the folder at a full Windows-form path (see
     // folderPathOf). kDeviceUnavailable for a drive that is not ready,
     // kPathNotFound for a folder that does not exist or cannot be read.
     com::HRESULT read(const QString& path, std::shared_ptr<const FolderContents>& out);
+
+    // The contents of parent's folder entry at index, whose full path is
+    // path: kPathNotFound, without reading it, when the entry is not a
+    // subfolder (see FolderContents) or there is no such entry; otherwise
+    // what read(path) gives, found through what parent's listing holds of it
+    // when parent was read in the scope now alive.
+    com::HRESULT readSubfolder(const FolderContents& parent, qsizetype index, const QString& path,
+                               std::shared_ptr<const FolderContents>& out);
 
     // While alive, each folder is read once; the first scope starts afresh
     // and the end of the last one forgets everything read. Scopes nest.
@@ -54,9 +142,24 @@ public:
     long diskReads() const { return diskReads_; }
 
 private:
+    // What this scope already read of path, if anything.
+    std::shared_ptr<const FolderContents> reused(const QString& path) const;
+    // Keeps what was read of path for the rest of the scope, if one is alive.
+    void keep(const QString& path, const std::shared_ptr<const FolderContents>& contents);
+
     int scopes_ = 0;
+    std::uint64_t scope_ = 0;        // the outermost scope alive; 0 when none is
+    std::uint64_t scopesBegun_ = 0;  // so that no two scopes share a number
     long diskReads_ = 0;
-    std::unordered_map<QString, std::shared_ptr<const FolderContents>> reused_;
+    // Paths hash by their UTF-16 units: cheaper than Qt's seeded hash, and
+    // the keys are the disk's own names, chosen by no one to collide.
+    struct PathHash {
+        std::size_t operator()(const QString& path) const noexcept;
+    };
+    std::unordered_map<QString, std::shared_ptr<const FolderContents>, PathHash> reused_;
+    // Room to list a folder in, kept from one folder to the next.
+    struct ListingRoom;
+    std::unique_ptr<ListingRoom> room_;
 };
 
 }  // namespace kob::finder

@@ -27,17 +27,10 @@ void showOutOfMemory() {
 // Appends the file list's names with the folder list's path before them;
 // false when the result list could take no more.
 bool appendFolderFiles(FinderModel& model) {
-    const QStringList names = model.files().names();
-    if (names.isEmpty()) {
-        return true;
-    }
-    const QString prefix = childPath(model.folders().path(), QStringView());
-    for (const QString& name : names) {
-        if (!model.results().append(prefix + name)) {
-            return false;
-        }
-    }
-    return true;
+    const QString folder = model.folders().path();
+    ResultList& results = model.results();
+    return model.files().visitNames(
+        [&](QStringView name) { return results.append(childPath(folder, name)); });
 }
 
 // The walk of one folder, which the folder list shows when it is called;
@@ -52,15 +45,16 @@ std::int16_t searchFolder(FinderModel& model, const QString folder, const QStrin
     }
     FolderList& folders = model.folders();
     try {
-        for (std::int32_t left = folders.listCount(); left > 0 && model.searchFlag == kRunning;
-             --left) {
+        // The folder entries rather than the subfolders: each is looked at
+        // just before it would be entered, and mount points are passed over.
+        for (std::int32_t left = folders.folderEntryCount();
+             left > 0 && model.searchFlag == kRunning; --left) {
             // Back on this folder; it fails only when the folder has gone meanwhile.
             if (com::FAILED(folders.setPath(folder))) {
                 return kWalked;
             }
-            const std::optional<QString> subfolder = folders.list(left - 1);
-            if (!subfolder || com::FAILED(folders.setPath(*subfolder))) {
-                continue;  // cannot be opened: skipped as if it were empty
+            if (com::FAILED(folders.openFolderEntry(left - 1))) {
+                continue;  // a mount point, or cannot be opened: skipped as if it were empty
             }
             model.searchingInDir = folders.path();
             if (searchFolder(model, folders.path(), folder) == kStopped) {

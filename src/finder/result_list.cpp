@@ -7,11 +7,15 @@
 namespace kob::finder {
 
 bool ResultList::append(const QString& entry) {
+    return append(QString(entry));
+}
+
+bool ResultList::append(QString&& entry) {
     if (listCount() >= limit_) {
         return false;
     }
     try {
-        entries_.append(entry);
+        entries_.append(std::move(entry));
     } catch (const std::bad_alloc&) {
         return false;
     }

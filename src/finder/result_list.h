@@ -17,6 +17,7 @@ public:
     // failed, or it holds as many entries as its limit or a 32-bit count
     // allows), the list then unchanged.
     bool append(const QString& entry);
+    bool append(QString&& entry);
     void clear();
 
     std::int32_t listCount() const { return static_cast<std::int32_t>(entries_.size()); }

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace kob::platform {
 namespace {
@@ -48,6 +47,40 @@ NodeType typeOf(mode_t mode) {
         return NodeType::File;
     }
     return NodeType::Other;
+}
+
+// One entry of a listing; "." and "..", and names that vanished before
+// they could be looked at, are left out. Only an entry whose kind the
+// listing did not give costs a look of its own.
+void appendEntry(int folderFd, const char* name, unsigned char kind,
+                 std::vector<FolderEntry>& out) {
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
+        return;
+    }
+    std::optional<dev_t> device;
+    if (kind == DT_UNKNOWN) {
+        struct stat st {};
+        if (::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            return;
+        }
+        kind = S_ISDIR(st.st_mode) ? DT_DIR : (S_ISLNK(st.st_mode) ? DT_LNK : DT_REG);
+        device = st.st_dev;
+    }
+    FolderEntry& item = out.emplace_back();
+    item.name = name;
+    item.device = device;
+    switch (kind) {
+        case DT_DIR:
+            item.type = NodeType::Folder;
+            break;
+        case DT_REG:
+        case DT_LNK:
+            item.type = NodeType::File;
+            break;
+        default:
+            item.type = NodeType::Other;
+            break;
+    }
 }
 
 }  // namespace
@@ -156,48 +189,31 @@ std::error_code FileBackend::createFolder(const QByteArray& path, mode_t mode) {
 
 std::error_code FileBackend::readFolder(const QByteArray& path,
                                         std::vector<FolderEntry>& out) const {
-    DIR* dir = ::opendir(path.constData());
-    if (dir == nullptr) {
+    // The folder itself, never a link's target; getdents64 straight on the
+    // descriptor spares the status and flag checks of fdopendir and its buffer.
+    Descriptor fd(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid()) {
         return lastError();
     }
-    const int dirFd = ::dirfd(dir);
     out.clear();
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
-            continue;
-        }
-        FolderEntry item;
-        item.name = QByteArray(name);
-        unsigned char kind = entry->d_type;
-        struct stat st {};
-        if (kind == DT_UNKNOWN || kind == DT_DIR) {
-            // Folders need their device, to tell mount points; unknown kinds need a look.
-            if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                continue;  // vanished meanwhile
+    alignas(dirent64) char buffer[32768];
+    for (;;) {
+        const ssize_t got = ::getdents64(fd.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
             }
-            kind = S_ISDIR(st.st_mode) ? DT_DIR : (S_ISLNK(st.st_mode) ? DT_LNK : DT_REG);
-            item.device = st.st_dev;
+            return lastError();
         }
-        switch (kind) {
-            case DT_DIR:
-                item.type = NodeType::Folder;
-                break;
-            case DT_REG:
-            case DT_LNK:
-                item.type = NodeType::File;
-                break;
-            default:
-                item.type = NodeType::Other;
-                break;
+        if (got == 0) {
+            return {};
         }
-        out.push_back(std::move(item));
-        errno = 0;
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            appendEntry(fd.get(), entry->d_name, entry->d_type, out);
+        }
     }
-    const std::error_code error = errno != 0 ? lastError() : std::error_code{};
-    ::closedir(dir);
-    return error;
 }
 
 bool FileBackend::canEnterFolder(const QByteArray& path) const {

@@ -12,6 +12,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -30,9 +32,15 @@ struct NodeStatus {
 };
 
 struct FolderEntry {
-    QByteArray name;                 // one POSIX name, never "." or ".."
+    // One POSIX name, never "." or "..". A std::string, as most names fit
+    // in it without an allocation of their own, and a listing has many.
+    std::string name;
     NodeType type = NodeType::File;  // symbolic links are Files
-    dev_t device = 0;                // filled for Folders only: lets callers skip mount points
+    // Filled only when the listing had to look at the entry itself to learn
+    // its kind. Callers that tell mount points apart look up the others'
+    // (status()) when they need them: a look costs most of a listing, and
+    // costs least just before the folder is opened.
+    std::optional<dev_t> device;
 };
 
 class KOB_PLATFORM_EXPORT FileBackend {
@@ -50,7 +58,9 @@ public:
     virtual std::error_code remove(const QByteArray& path);
     virtual std::error_code setMode(const QByteArray& path, mode_t mode);
     virtual std::error_code createFolder(const QByteArray& path, mode_t mode);
-    // The entries of a folder in the order the filesystem gives them.
+    // The entries of a folder in the order the filesystem gives them. The
+    // folder is never reached through a symbolic link in its last component
+    // (callers that name a link get an error, as status() shows it as a File).
     virtual std::error_code readFolder(const QByteArray& path, std::vector<FolderEntry>& out) const;
     // Whether the folder can be listed and entered (read and search permission).
     virtual bool canEnterFolder(const QByteArray& path) const;

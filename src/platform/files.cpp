@@ -27,6 +27,19 @@ std::optional<NodeStatus> statusOf(QStringView path) {
     return status;
 }
 
+// The device of a listed entry; none when it vanished meanwhile.
+std::optional<dev_t> deviceOf(const FileBackend& files, const QByteArray& folderPrefix,
+                              const FolderEntry& entry) {
+    if (entry.device) {
+        return entry.device;
+    }
+    NodeStatus status;
+    if (files.status(folderPrefix + QByteArrayView(entry.name), status)) {
+        return std::nullopt;
+    }
+    return status.device;
+}
+
 // A name beside the target that no volume pattern matches and listings hide.
 QByteArray temporarySibling(const QByteArray& target) {
     const qsizetype slash = target.lastIndexOf('/');
@@ -138,8 +151,8 @@ std::error_code listFolder(QStringView folder, const NamePattern& pattern,
         if (isFolder ? !options.folders : !options.files) {
             continue;
         }
-        if (isFolder && entry.device != self.device) {
-            continue;  // another filesystem mounted here: a drive of its own
+        if (isFolder && deviceOf(files, prefix, entry) != self.device) {
+            continue;  // another filesystem mounted here (a drive of its own), or vanished
         }
         const QString name = windowsNameFromPosix(entry.name);
         if (!pattern.matches(name)) {
@@ -147,7 +160,7 @@ std::error_code listFolder(QStringView folder, const NamePattern& pattern,
         }
         if (filterAttributes) {
             std::uint32_t attributes = 0;
-            if (attributesOfPosixPath(files, prefix + entry.name, attributes)) {
+            if (attributesOfPosixPath(files, prefix + QByteArrayView(entry.name), attributes)) {
                 continue;  // vanished meanwhile
             }
             if ((!options.includeHidden && (attributes & FileAttribute::Hidden) != 0) ||

@@ -102,6 +102,15 @@ TEST_F(FolderListTest, NeverShowsASymbolicLinkAsAFolder) {
     EXPECT_EQ(folders.setPath(u"C:\\link"), kPathNotFound);
 }
 
+TEST_F(FolderListTest, KeepsListingASubfolderThatWentAfterTheFolderWasRead) {
+    standardTree();
+    ASSERT_EQ(folders.setPath(u"C:\\"), com::S_OK);
+    ASSERT_EQ(::rmdir(test.posix("c/C").constData()), 0);
+    EXPECT_EQ(folders.listCount(), 3);  // as the folder was when it was read
+    EXPECT_EQ(folders.list(2), u"C:\\C"_qs);
+    EXPECT_EQ(folders.setPath(*folders.list(2)), kPathNotFound);
+}
+
 TEST_F(FolderListTest, ReadsEachFolderOnceWhileAReuseScopeLasts) {
     standardTree();
     const long before = reader.diskReads();

@@ -5,11 +5,15 @@
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "finder/finder_model.h"
 #include "finder/recursive_search.h"
 #include "finder_fixture.h"
 #include "platform/event_loop.h"
+#include "platform/file_backend.h"
+#include "platform/system.h"
 #include "support/scripted_message_boxes.h"
 
 namespace kob::finder {
@@ -18,6 +22,47 @@ namespace {
 using kob::testing::Operation;
 using kob::testing::ScriptedMessageBoxes;
 using testing::FinderTest;
+
+// The real files, with one folder standing where another filesystem is
+// mounted: it and everything below it lie on another device. The listing
+// tells the devices of folders, as for a filesystem that gives no kinds, or
+// leaves them to status().
+class MountedFolderBackend final : public platform::FileBackend {
+public:
+    MountedFolderBackend(QByteArray mountPoint, bool listingTellsDevices)
+        : mountPoint_(std::move(mountPoint)), listingTellsDevices_(listingTellsDevices) {}
+
+    std::error_code status(const QByteArray& path, platform::NodeStatus& out) const override {
+        const std::error_code error = FileBackend::status(path, out);
+        if (!error && isMounted(path)) {
+            ++out.device;
+        }
+        return error;
+    }
+    std::error_code readFolder(const QByteArray& path,
+                               std::vector<platform::FolderEntry>& out) const override {
+        const std::error_code error = FileBackend::readFolder(path, out);
+        for (platform::FolderEntry& entry : out) {
+            const QByteArray entryPath = path + '/' + QByteArray::fromStdString(entry.name);
+            platform::NodeStatus entryStatus;
+            if (listingTellsDevices_ && entry.type == platform::NodeType::Folder &&
+                !status(entryPath, entryStatus)) {
+                entry.device = entryStatus.device;
+            } else if (entry.device && isMounted(entryPath)) {
+                ++*entry.device;
+            }
+        }
+        return error;
+    }
+
+private:
+    bool isMounted(const QByteArray& path) const {
+        return path == mountPoint_ || path.startsWith(QByteArray(mountPoint_ + '/'));
+    }
+
+    QByteArray mountPoint_;
+    bool listingTellsDevices_;
+};
 
 // The order the walk gives the standard tree from C:\.
 const QStringList kStandardOrder{u"C:\\b\\sub\\s1.txt"_qs, u"C:\\b\\b1"_qs, u"C:\\A\\a1"_qs,
@@ -43,11 +88,24 @@ protected:
         return *model_;
     }
 
+    // Puts drive C: over the test tree with C:\b standing where another
+    // filesystem is mounted.
+    void mountOverB(bool listingTellsDevices) {
+        auto source = std::make_unique<kob::testing::FakeSystemSource>();
+        source->environmentValues["KOB_DELV_DRIVES"] = "C=" + test.posix("c");
+        source->workingFolder = test.posix("c");
+        mounted_.reset();
+        mounted_.emplace(std::make_unique<platform::System>(
+            std::move(source),
+            std::make_unique<MountedFolderBackend>(test.posix("c/b"), listingTellsDevices)));
+    }
+
     ScriptedMessageBoxes boxes;
     int yields = 0;
     QStringList entered;  // SearchingInDir at each yield
 
 private:
+    std::optional<platform::ScopedSystem> mounted_;
     std::optional<FinderModel> model_;
     int yieldAction_ = 0;
     std::function<void()> action_;
@@ -164,6 +222,33 @@ TEST_F(SearchTest, AnUnreadableSubfolderIsSkippedAndItsParentGoesOn) {
                            u"C:\\A\\a1"_qs, u"C:\\r1.txt"_qs, u"C:\\R2.TXT"_qs}));
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(model().folders().path(), u"C:\\");
+}
+
+TEST_F(SearchTest, ASubfolderThatGoesDuringTheWalkIsSkippedAndTheWalkGoesOn) {
+    standardTree();
+    atYield(2, [this] {  // entering C:\C, before C:\A is reached
+        ASSERT_EQ(::unlink(test.posix("c/A/a1").constData()), 0);
+        ASSERT_EQ(::rmdir(test.posix("c/A").constData()), 0);
+    });
+    walk(u"C:\\"_qs);
+    EXPECT_EQ(model().results().entries(), (QStringList{u"C:\\b\\sub\\s1.txt"_qs, u"C:\\b\\b1"_qs,
+                                                        u"C:\\r1.txt"_qs, u"C:\\R2.TXT"_qs}));
+    EXPECT_EQ(yields, 4);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(SearchTest, AFolderWhereAnotherFilesystemIsMountedIsNeitherListedNorEntered) {
+    for (const bool listingTellsDevices : {false, true}) {
+        SCOPED_TRACE(listingTellsDevices);
+        standardTree();
+        mountOverB(listingTellsDevices);
+        yields = 0;
+        walk(u"C:\\"_qs);
+        EXPECT_EQ(model().results().entries(),
+                  (QStringList{u"C:\\A\\a1"_qs, u"C:\\r1.txt"_qs, u"C:\\R2.TXT"_qs}));
+        EXPECT_EQ(yields, 3);                         // C:\b was never entered
+        EXPECT_EQ(model().folders().listCount(), 2);  // C:\A and C:\C
+    }
 }
 
 TEST_F(SearchTest, ASymbolicLinkToAFolderIsAFileAndIsNotFollowed) {
