@@ -32,6 +32,7 @@ void makeFile(const QByteArray& path) {
 }  // namespace
 
 void buildWideAndDeep(const QByteArray& root) {
+    makeFolder(root);
     for (int top = 0; top < 100; ++top) {
         const QByteArray upper = root + "/folder" + QByteArray::number(top);
         makeFolder(upper);
@@ -46,6 +47,7 @@ void buildWideAndDeep(const QByteArray& root) {
 }
 
 void buildOneWideFolder(const QByteArray& root) {
+    makeFolder(root);
     for (int sub = 0; sub < kOneWideFolderFiles; ++sub) {
         const QByteArray folder = root + "/sub" + QByteArray::number(sub);
         makeFolder(folder);

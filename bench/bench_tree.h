@@ -6,6 +6,8 @@
 
 namespace kob::bench {
 
+// Each builder makes root, which must not exist yet, and the tree in it.
+
 // 200,000 files in 20,000 folders: 100 folders of 200 folders of 10 files.
 void buildWideAndDeep(const QByteArray& root);
 inline constexpr int kWideAndDeepFiles = 200000;

@@ -7,20 +7,15 @@
 //
 //   finder_bench [TEMPORARY-PARENT-FOLDER]
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QByteArray>
-#include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <string>
 
+#include "bench_tree.h"
 #include "finder/finder_model.h"
 #include "finder/recursive_search.h"
 #include "platform/file_backend.h"
@@ -28,6 +23,9 @@
 #include "platform/system_source.h"
 
 namespace {
+
+using kob::bench::bestSeconds;
+using kob::bench::secondsOf;
 
 // The real system, with drive C: standing for the benchmark's tree.
 class TreeSource final : public kob::platform::SystemSource {
@@ -44,62 +42,6 @@ public:
 private:
     QByteArray root_;
 };
-
-void makeFolder(const QByteArray& path) {
-    if (::mkdir(path.constData(), 0777) != 0) {
-        std::perror(path.constData());
-        std::exit(1);
-    }
-}
-
-void makeFile(const QByteArray& path) {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        std::perror(path.constData());
-        std::exit(1);
-    }
-    ::close(fd);
-}
-
-void buildWideAndDeep(const QByteArray& root) {
-    for (int top = 0; top < 100; ++top) {
-        const QByteArray upper = root + "/folder" + QByteArray::number(top);
-        makeFolder(upper);
-        for (int sub = 0; sub < 200; ++sub) {
-            const QByteArray folder = upper + "/sub" + QByteArray::number(sub);
-            makeFolder(folder);
-            for (int file = 0; file < 10; ++file) {
-                makeFile(folder + "/file" + QByteArray::number(file) + ".dat");
-            }
-        }
-    }
-}
-
-void buildOneWideFolder(const QByteArray& root) {
-    for (int sub = 0; sub < 20000; ++sub) {
-        const QByteArray folder = root + "/sub" + QByteArray::number(sub);
-        makeFolder(folder);
-        makeFile(folder + "/only.dat");
-    }
-}
-
-// The best of five timed runs, after one to warm the cache. run returns the
-// seconds it took, so that it can leave its setting up out of the time.
-double bestSeconds(const std::function<double()>& run) {
-    run();
-    double best = 1e9;
-    for (int round = 0; round < 5; ++round) {
-        best = std::min(best, run());
-    }
-    return best;
-}
-
-double secondsOf(const std::function<void()>& work) {
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
-}
 
 void compare(const char* name, const QByteArray& root, int expectedFiles) {
     kob::platform::ScopedSystem scoped(std::make_unique<kob::platform::System>(
@@ -144,13 +86,12 @@ int main(int argc, char** argv) {
     const QByteArray base = QFile::encodeName(folder.path());
     const QByteArray wide = base + "/a";
     const QByteArray flat = base + "/b";
-    makeFolder(wide);
-    makeFolder(flat);
     std::printf("Building the trees in %s...\n", base.constData());
     std::fflush(stdout);
-    buildWideAndDeep(wide);
-    buildOneWideFolder(flat);
-    compare("(a) 200,000 files in 20,000 folders", wide, 200000);
-    compare("(b) one folder of 20,000 subfolders with one file each", flat, 20000);
+    kob::bench::buildWideAndDeep(wide);
+    kob::bench::buildOneWideFolder(flat);
+    compare("(a) 200,000 files in 20,000 folders", wide, kob::bench::kWideAndDeepFiles);
+    compare("(b) one folder of 20,000 subfolders with one file each", flat,
+            kob::bench::kOneWideFolderFiles);
     return 0;
 }

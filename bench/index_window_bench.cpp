@@ -81,7 +81,6 @@ int main(int argc, char** argv) {
     const QByteArray base = QFile::encodeName(folder.path());
     const QByteArray drive = base + "/drive";
     const QByteArray home = base + "/home";
-    QDir().mkpath(QFile::decodeName(drive));
     QDir().mkpath(QFile::decodeName(home + "/Volumes"));
     std::printf("Building 200,000 files in 20,000 folders in %s...\n", drive.constData());
     std::fflush(stdout);
