@@ -47,6 +47,9 @@ int main(int argc, char* argv[]) {
 
     catalog::Settings settings;
     kob::browser::MainWindow window(settings);
+    // Its commands enabled, as the program has them.
+    window.setAddVolumeAction([] {});
+    window.setViewProtectedAction([] {});
     window.Form_Load();
     window.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("beach"));
     window.goDelving();
