@@ -21,6 +21,7 @@
 #include <new>
 
 #include "com_types.h"
+#include "ref_counted.h"
 
 // Marks an entry point exported from a component library.
 #define KOB_COMPONENT_ENTRY extern "C" __attribute__((visibility("default")))
@@ -83,7 +84,7 @@ private:
 // QueryInterface and then drops), deletes itself when its count reaches zero,
 // and counts itself in the lifetime (with an ObjectToken member).
 template <typename Object>
-class ClassFactory final : public IClassFactory {
+class ClassFactory final : public RefCounted<IClassFactory, ClassFactory<Object>> {
 public:
     explicit ClassFactory(ServerLifetime& lifetime) : lifetime_(lifetime), token_(lifetime) {}
 
@@ -92,20 +93,10 @@ public:
             return E_POINTER;
         }
         if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-            *object = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
+            return this->handOut(object);
         }
         *object = nullptr;
         return E_NOINTERFACE;
-    }
-    std::uint32_t AddRef() override { return ++references_; }
-    std::uint32_t Release() override {
-        const std::uint32_t left = --references_;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
     }
 
     HRESULT CreateInstance(IUnknown* outer, const IID& iid, void** object) override {
@@ -135,11 +126,11 @@ public:
     }
 
 private:
+    friend class RefCounted<IClassFactory, ClassFactory<Object>>;
     ~ClassFactory() = default;
 
     ServerLifetime& lifetime_;
     ServerLifetime::ObjectToken token_;
-    std::atomic<std::uint32_t> references_{1};
 };
 
 // What DllGetClassObject answers for a library that serves Object under

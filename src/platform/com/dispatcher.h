@@ -67,6 +67,7 @@
 
 #include "com_types.h"
 #include "platform_export.h"
+#include "ref_counted.h"
 #include "type_library.h"
 #include "variant.h"
 
@@ -453,11 +454,8 @@ private:
 // given, it counts the objects alive (for DllCanUnloadNow); it must outlive
 // them.
 template <typename Control>
-class DispatchObject : public IDispatch {
+class DispatchObject : public RefCounted<IDispatch, DispatchObject<Control>> {
 public:
-    DispatchObject(const DispatchObject&) = delete;
-    DispatchObject& operator=(const DispatchObject&) = delete;
-
     HRESULT QueryInterface(const IID& iid, void** object) override {
         if (object == nullptr) {
             return E_POINTER;
@@ -465,19 +463,9 @@ public:
         *object = nullptr;
         if (iid == IID_IUnknown || iid == IID_IDispatch ||
             iid == dispatcher_->table().interfaceId()) {
-            AddRef();
-            *object = static_cast<IDispatch*>(this);
-            return S_OK;
+            return this->handOut(object);
         }
         return queryOtherInterface(iid, object);
-    }
-    std::uint32_t AddRef() override { return ++references_; }
-    std::uint32_t Release() override {
-        const std::uint32_t left = --references_;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
     }
 
     HRESULT GetTypeInfoCount(std::uint32_t* count) override {
@@ -527,9 +515,10 @@ protected:
     virtual HRESULT queryOtherInterface(const IID&, void**) { return E_NOINTERFACE; }
 
 private:
+    friend class RefCounted<IDispatch, DispatchObject<Control>>;
+
     std::shared_ptr<const Dispatcher<Control>> dispatcher_;
     std::atomic<std::int32_t>* liveObjects_;  // not owned
-    std::atomic<std::uint32_t> references_{1};
 };
 
 }  // namespace kob::com

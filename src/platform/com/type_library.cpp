@@ -3,10 +3,11 @@
 #include <QStringDecoder>
 #include <QtEndian>
 #include <algorithm>
-#include <atomic>
 #include <iterator>
 #include <set>
 #include <utility>
+
+#include "ref_counted.h"
 
 namespace kob::com {
 namespace {
@@ -357,7 +358,7 @@ std::optional<TypeLibrary> failed(QString* error, const QString& why) {
 
 // ---- The view -------------------------------------------------------------------------
 
-class TypeInfoView final : public ITypeInfo {
+class TypeInfoView final : public RefCounted<ITypeInfo, TypeInfoView> {
 public:
     TypeInfoView(std::shared_ptr<const TypeLibrary> library, std::size_t index)
         : library_(std::move(library)), type_(library_->types[index]) {}
@@ -367,20 +368,10 @@ public:
             return E_POINTER;
         }
         if (iid == IID_IUnknown || iid == IID_ITypeInfo) {
-            AddRef();
-            *object = static_cast<ITypeInfo*>(this);
-            return S_OK;
+            return handOut(object);
         }
         *object = nullptr;
         return E_NOINTERFACE;
-    }
-    std::uint32_t AddRef() override { return ++references_; }
-    std::uint32_t Release() override {
-        const std::uint32_t left = --references_;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
     }
 
     TypeKind GetKind() override { return type_.kind; }
@@ -405,7 +396,6 @@ public:
 private:
     std::shared_ptr<const TypeLibrary> library_;
     const TypeDescription& type_;  // inside *library_
-    std::atomic<std::uint32_t> references_{1};
 };
 
 }  // namespace
