@@ -119,6 +119,9 @@ std::vector<std::uint8_t> encodeUtf8(char32_t c) {
 
 // The smallest byte test that every byte of the set passes.
 ByteClass classOf(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.empty()) {
+        return {0, 0};  // no byte to tell apart: every byte passes
+    }
     std::uint8_t same = 0xFF;
     for (const std::uint8_t byte : bytes) {
         same = static_cast<std::uint8_t>(same & ~(byte ^ bytes.front()));

@@ -47,7 +47,7 @@ Variant parseValue(QStringView kind, const std::vector<detail::Token>& tokens, Q
         return {};
     }
     if (!hasData) {
-        problem = u"a " + kind + u" property is: " + kind + u" \"name\" value";
+        problem = QStringLiteral("a %1 property is: %1 \"name\" value").arg(kind);
         return {};
     }
     const detail::Token& data = tokens[2];
@@ -89,7 +89,7 @@ Variant parseValue(QStringView kind, const std::vector<detail::Token>& tokens, Q
         }
         return Variant::fromError(static_cast<HRESULT>(code));
     }
-    problem = u"unknown entry " + kind;
+    problem = QStringLiteral("unknown entry %1").arg(kind);
     return {};
 }
 
