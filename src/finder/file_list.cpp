@@ -1,7 +1,6 @@
 #include "file_list.h"
 
 #include "errors.h"
-#include "folder_path.h"
 
 namespace kob::finder {
 namespace {
@@ -15,15 +14,13 @@ bool matchesEveryName(QStringView pattern) {
 }  // namespace
 
 com::HRESULT FileList::setPath(const QString& text) {
-    const std::optional<QString> folder = folderPathOf(text);
-    if (!folder) {
-        return kPathNotFound;
-    }
+    QString folder;
     std::shared_ptr<const FolderContents> contents;
-    if (const com::HRESULT result = reader_.read(*folder, contents); com::FAILED(result)) {
+    if (const com::HRESULT result = reader_.readNamed(text, folder, contents);
+        com::FAILED(result)) {
         return result;
     }
-    path_ = *folder;
+    path_ = std::move(folder);
     contents_ = std::move(contents);
     names_.reset();
     listIndex_ = -1;

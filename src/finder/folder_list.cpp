@@ -6,15 +6,13 @@
 namespace kob::finder {
 
 com::HRESULT FolderList::setPath(const QString& text) {
-    const std::optional<QString> folder = folderPathOf(text);
-    if (!folder) {
-        return kPathNotFound;
-    }
+    QString folder;
     std::shared_ptr<const FolderContents> contents;
-    if (const com::HRESULT result = reader_.read(*folder, contents); com::FAILED(result)) {
+    if (const com::HRESULT result = reader_.readNamed(text, folder, contents);
+        com::FAILED(result)) {
         return result;
     }
-    open(*folder, std::move(contents));
+    open(folder, std::move(contents));
     return com::S_OK;
 }
 

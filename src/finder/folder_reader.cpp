@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "folder_path.h"
 #include "platform/file_backend.h"
 #include "platform/name_mapping.h"
 #include "platform/paths.h"
@@ -224,6 +225,19 @@ void FolderContents::addFolderEntry(Span name, QByteArray entryPath,
 FolderReader::FolderReader() : room_(std::make_unique<ListingRoom>()) {}
 
 FolderReader::~FolderReader() = default;
+
+com::HRESULT FolderReader::readNamed(const QString& text, QString& folder,
+                                     std::shared_ptr<const FolderContents>& out) {
+    std::optional<QString> path = folderPathOf(text);
+    if (!path) {
+        return kPathNotFound;
+    }
+    if (const com::HRESULT result = read(*path, out); com::FAILED(result)) {
+        return result;
+    }
+    folder = std::move(*path);
+    return com::S_OK;
+}
 
 com::HRESULT FolderReader::read(const QString& path, std::shared_ptr<const FolderContents>& out) {
     if (auto found = reused(path)) {

@@ -112,6 +112,11 @@ public:
     // folderPathOf). kDeviceUnavailable for a drive that is not ready,
     // kPathNotFound for a folder that does not exist or cannot be read.
     com::HRESULT read(const QString& path, std::shared_ptr<const FolderContents>& out);
+    // The same for any text folderPathOf takes (a relative path, a drive-list
+    // entry, ...); folder is the full path it names. kPathNotFound for text
+    // that names no folder.
+    com::HRESULT readNamed(const QString& text, QString& folder,
+                           std::shared_ptr<const FolderContents>& out);
 
     // The contents of parent's folder entry at index, whose full path is
     // path: kPathNotFound, without reading it, when the entry is not a

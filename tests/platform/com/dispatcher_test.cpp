@@ -6,17 +6,9 @@
 #include <algorithm>
 #include <ostream>
 
-namespace kob::com {
+#include "support/variant_printer.h"
 
-// Readable values in failure messages.
-static void PrintTo(const Variant& value, std::ostream* out) {
-    Variant text;
-    const bool readable = SUCCEEDED(value.changeType(VT_BSTR, text));
-    *out << "vt " << value.vt();
-    if (readable) {
-        *out << " \"" << text.string()->toStdString() << '"';
-    }
-}
+namespace kob::com {
 
 namespace {
 

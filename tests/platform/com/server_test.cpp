@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/com/component_server.h"
+#include "platform/com/ref_counted.h"
 #include "platform/com/registry.h"
 #include "platform/com/test_control/probe_identity.h"
 #include "support/test_system.h"
@@ -187,7 +188,7 @@ TEST(ControlRegistration, GoesToTheRegistryFileAndKeepsTheMessageOfAFailure) {
 ServerLifetime testLifetime;
 
 // The smallest object a class factory can make.
-class Counted final : public IUnknown {
+class Counted final : public RefCounted<IUnknown, Counted> {
 public:
     explicit Counted(ServerLifetime& lifetime) : token_(lifetime) {}
     HRESULT QueryInterface(const IID& iid, void** object) override {
@@ -195,23 +196,13 @@ public:
         if (iid != IID_IUnknown) {
             return E_NOINTERFACE;
         }
-        *object = this;
-        AddRef();
-        return S_OK;
-    }
-    std::uint32_t AddRef() override { return ++references_; }
-    std::uint32_t Release() override {
-        const std::uint32_t left = --references_;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
+        return handOut(object);
     }
 
 private:
+    friend class RefCounted<IUnknown, Counted>;
     ~Counted() = default;
     ServerLifetime::ObjectToken token_;
-    std::uint32_t references_ = 1;
 };
 
 TEST(ServerLifetime, CountsObjectsFactoriesAndLocksForDllCanUnloadNow) {
