@@ -231,9 +231,11 @@ TEST_F(IndexVolumeWindowTest, AnExistingVolumeIsReplacedOnlyAfterYes) {
     boxes.answers = {platform::IDNO, platform::IDYES};
     script.then<SaveDialog>([](SaveDialog& dialog) { answerSaveDialog(dialog, u"Backup"_qs); });
     // No: the dialog opens again, empty.
-    script.then<SaveDialog>([](SaveDialog& dialog) {
+    script.then<SaveDialog>([this](SaveDialog& dialog) {
         EXPECT_TRUE(control<QLineEdit>(dialog, "Text1")->text().isEmpty());
         EXPECT_FALSE(control<QCheckBox>(dialog, "Check1")->isChecked());
+        // No pass can start inside the save sequence.
+        EXPECT_FALSE(begin().isEnabled());
         answerSaveDialog(dialog, u"Backup"_qs);
     });
     window->beginOrStop();
