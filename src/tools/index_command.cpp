@@ -236,8 +236,8 @@ int indexDrive(Console& console, const IndexRequest& request) {
 
 int runIndexCommand(const QStringList& arguments, Console& console) {
     QCommandLineParser parser;
-    const QCommandLineOption protectedOption(QStringLiteral("protected"));
-    const QCommandLineOption overwriteOption(QStringLiteral("overwrite"));
+    const QCommandLineOption protectedOption(QStringList{u"p"_qs, u"protected"_qs});
+    const QCommandLineOption overwriteOption(QStringList{u"f"_qs, u"overwrite"_qs});
     parser.addOption(protectedOption);
     parser.addOption(overwriteOption);
     if (!parser.parse(QStringList{QStringLiteral("kob")} + arguments)) {

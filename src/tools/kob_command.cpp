@@ -1,17 +1,21 @@
 #include "kob_command.h"
 
-#include <QCommandLineParser>
+#include <algorithm>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "browser/search_engine.h"
+#include "build_info.h"
 #include "catalog/settings.h"
 #include "catalog/volumes.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/locations.h"
 #include "platform/text_compare.h"
+#include "tools/command_line.h"
+#include "tools/command_support.h"
 #include "tools/drives_command.h"
 #include "tools/index_command.h"
 #include "tools/passwd_command.h"
@@ -25,77 +29,23 @@ namespace platform = kob::platform;
 
 constexpr catalog::WindowSize kDesignSize = catalog::kMainWindowDesignSize;
 
-const char* const kUsage = R"(Usage: kob COMMAND [OPTIONS]
-
-KOB DELV keeps an offline catalogue of the files of your drives. This tool
-sets up a catalogue and reads it without a display.
-
-Commands:
-  init                     Create the catalogue folder Volumes and the settings
-                           file Kob-Delv.ini in the catalogue home, with a first
-                           master password (1 to 10 characters). It is asked
-                           twice on the terminal, or read from the first line of
-                           standard input. Refuses when a settings file exists.
-  volumes [--password-stdin]
-                           Print the titles of the catalogue's open volumes, one
-                           per line, in listing order. With --password-stdin and
-                           the master password as the first line of standard
-                           input, the protected volumes are listed too.
-  search [--volume TITLE]... [--password-stdin] TEXT
-                           Print every catalogued file whose path holds TEXT,
-                           ignoring case, as the program's result list shows
-                           it: "[title]" and the path without its drive letter,
-                           one per line, volume by volume in listing order; then
-                           "Found N Files:" on standard error. Searches the
-                           volumes "volumes" lists (with --password-stdin the
-                           protected ones too), or only those named by
-                           --volume. Put "--" before a TEXT that starts with
-                           "-".
-  drives                   Print the drives the Ferret control lists, one per
-                           line: a letter, a colon and the label in brackets.
-  index [--protected] [--overwrite] DRIVE TITLE
-                           Index DRIVE (a letter, "d:" or a line of "drives")
-                           into the volume TITLE, as the program's Index Volume
-                           window does (--protected: a protected volume). An
-                           existing volume is replaced only with --overwrite.
-                           Exits with 1 when the drive holds no file.
-  passwd                   Change the master password, with the password
-                           dialog's checks: the current password, then the new
-                           one (1 to 10 characters) twice. They are asked on the
-                           terminal, or read as the first three lines of
-                           standard input.
-  help                     Show this text (also: --help, -h).
-
-The catalogue home is the folder that holds the program, unless the environment
-variable KOB_DELV_HOME names another one.
-
-Exit status: 0 on success, 2 on any error; "search" exits with 1 when it finds
-nothing.
-)";
-
 std::ostream& operator<<(std::ostream& stream, const QString& text) {
     return stream << text.toStdString();
 }
 
 int fail(Console& console, const QString& message) {
-    console.err() << "kob: " << message << '\n';
-    return kExitError;
-}
-
-// The secret a command needs: asked on the terminal, or the first line of
-// standard input when that is not a terminal.
-std::optional<QString> readPassword(Console& console, const QString& prompt) {
-    return console.inputIsTerminal() ? console.readSecret(prompt) : console.readLine();
+    return reportError(console, message);
 }
 
 int runInit(Console& console) {
     const QString settingsPath = catalog::settingsFilePath();
     if (platform::fileExists(settingsPath) || platform::folderExists(settingsPath)) {
-        return fail(console, u"a settings file exists already (" + settingsPath +
-                                 u"); nothing was changed.");
+        return fail(console, u"a settings file exists already (" + shownPath(settingsPath) +
+                                 u"); nothing was changed. \"kob passwd\" changes the master "
+                                 u"password.");
     }
     const std::optional<QString> first =
-        readPassword(console, QStringLiteral("New master password: "));
+        askSecret(console, QStringLiteral("New master password: "));
     if (!first) {
         return fail(console, QStringLiteral("no master password was given; nothing was changed."));
     }
@@ -109,12 +59,12 @@ int runInit(Console& console) {
     const QString folder = catalog::catalogueFolder();
     if (!platform::folderExists(folder)) {
         if (const auto error = platform::createFolder(folder)) {
-            return fail(console, u"cannot create " + folder + u": " +
+            return fail(console, u"cannot create " + shownPath(folder) + u": " +
                                      QString::fromStdString(error.message()));
         }
     }
     if (const auto error = catalog::createSettingsFile(*first, kDesignSize)) {
-        return fail(console, u"cannot write " + settingsPath + u": " +
+        return fail(console, u"cannot write " + shownPath(settingsPath) + u": " +
                                  QString::fromStdString(error.message()));
     }
     console.out() << "Created the catalogue folder " << shownPath(folder)
@@ -123,31 +73,20 @@ int runInit(Console& console) {
 }
 
 // The volume files the main window lists: the open ones, and the protected
-// ones too when the master password is the first line of standard input.
-// Nothing after an error, which is told.
-std::optional<QStringList> listedVolumeFiles(Console& console, bool passwordFromInput) {
-    QStringView pattern = catalog::kOpenVolumesPattern;
-    if (passwordFromInput) {
-        const std::optional<QString> typed = console.readLine();
-        catalog::Settings settings;
-        catalog::WindowSize size;
-        if (settings.LoadSettings(catalog::LoadStage::StartUp, kDesignSize, size) !=
-            catalog::LoadResult::Loaded) {
-            fail(console, u"the settings file " + catalog::settingsFilePath() +
-                              u" is missing or holds no password; run \"kob init\".");
-            return std::nullopt;
-        }
-        if (!typed || !settings.MasterPassword().verify(*typed)) {
-            console.err() << "Password is incorrect.\n";
-            return std::nullopt;
-        }
-        pattern = catalog::kAllVolumesPattern;
+// ones too with the master password. Nothing after an error, which is told.
+std::optional<QStringList> listedVolumeFiles(Console& console, bool withPassword) {
+    if (!catalogueIsThere(console)) {
+        return std::nullopt;
     }
-    return catalog::listVolumeFiles(pattern);
+    if (withPassword && !masterPasswordConfirmed(console)) {
+        return std::nullopt;
+    }
+    return catalog::listVolumeFiles(withPassword ? catalog::kAllVolumesPattern
+                                                 : catalog::kOpenVolumesPattern);
 }
 
-int runVolumes(Console& console, bool passwordFromInput) {
-    const std::optional<QStringList> files = listedVolumeFiles(console, passwordFromInput);
+int runVolumes(Console& console, bool withPassword) {
+    const std::optional<QStringList> files = listedVolumeFiles(console, withPassword);
     if (!files) {
         return kExitError;
     }
@@ -189,10 +128,14 @@ public:
         }
     }
     void flush() {
-        out_.write(buffer_.data(), std::streamsize(buffer_.size()));
-        out_.flush();
+        if (out_) {
+            out_.write(buffer_.data(), std::streamsize(buffer_.size()));
+            out_.flush();
+        }
         buffer_.clear();
     }
+    // Whether standard output can no longer be written: the rest is useless.
+    bool failed() const { return !out_; }
 
 private:
     static constexpr std::size_t kCapacity = std::size_t{1} << 20;
@@ -231,23 +174,37 @@ std::optional<QStringList> chosenVolumeFiles(Console& console, const QStringList
     return chosen;
 }
 
-int runSearch(Console& console, const QString& text, const QStringList& titles,
-              bool passwordFromInput) {
-    const std::optional<QStringList> listed = listedVolumeFiles(console, passwordFromInput);
+// How a search reports: every hit (the default), only their number, or the
+// hits without the closing count.
+struct SearchRequest {
+    QString text;
+    QStringList titles;  // the volumes named, or none for all listed
+    bool withPassword = false;
+    bool quiet = false;      // no "Found N Files:" line
+    bool countOnly = false;  // only the number of hits, on standard output
+    qint64 limit = 0;        // stop after this many hits; 0: no limit
+};
+
+int runSearch(Console& console, const SearchRequest& request) {
+    const std::optional<QStringList> listed = listedVolumeFiles(console, request.withPassword);
     if (!listed) {
         return kExitError;
     }
-    const std::optional<QStringList> chosen = chosenVolumeFiles(console, *listed, titles);
+    const std::optional<QStringList> chosen = chosenVolumeFiles(console, *listed, request.titles);
     if (!chosen) {
         return kExitError;
     }
-    const browser::SearchText search(text);
+    const browser::SearchText search(request.text);
     BufferedOutput output(console.out());
     catalog::VolumeBytes volume;
     std::vector<browser::HitSpan> hits;
     qint64 found = 0;
     constexpr int kBatch = 4096;
+    const auto limitReached = [&] { return request.limit > 0 && found >= request.limit; };
     for (const QString& fileName : *chosen) {
+        if (limitReached() || output.failed()) {
+            break;
+        }
         if (volume.open(fileName)) {
             continue;  // deleted or unreadable since it was listed: skipped
         }
@@ -255,9 +212,12 @@ int runSearch(Console& console, const QString& text, const QStringList& titles,
         browser::VolumeScan scan(volume.bytes());
         for (;;) {
             hits.clear();
-            const int got = scan.next(search, kBatch, hits);
+            const int wanted =
+                request.limit > 0 ? int(std::min<qint64>(kBatch, request.limit - found)) : kBatch;
+            const int got = scan.next(search, wanted, hits);
             const bool utf8 = scan.encoding() == browser::VolumeEncoding::Utf8;
-            for (const browser::HitSpan hit : hits) {
+            for (const browser::HitSpan hit :
+                 request.countOnly ? std::span<browser::HitSpan>() : std::span(hits)) {
                 output.append(prefix);
                 if (utf8) {
                     output.append(scan.hitBytes(hit));
@@ -267,73 +227,297 @@ int runSearch(Console& console, const QString& text, const QStringList& titles,
                 output.append("\n");
             }
             found += got;
-            if (got < kBatch) {
+            if (got < wanted || limitReached() || output.failed()) {
                 break;
             }
         }
     }
-    output.flush();
-    if (found == 0) {
-        console.err() << "The search string was not found on any volumes.\n";
+    if (request.countOnly) {
+        output.append(QByteArray(QByteArray::number(found) + '\n'));
     }
-    console.err() << "Found " << found << " Files:\n";
+    output.flush();
+    if (output.failed()) {
+        return kExitError;  // told once the command ends
+    }
+    if (!request.quiet && !request.countOnly) {
+        if (found == 0) {
+            console.err() << "The search string was not found on any volumes.\n";
+        }
+        console.err() << "Found " << found << " Files:\n";
+    }
     return found == 0 ? kExitNotFound : kExitSuccess;
+}
+
+const QString kPasswordStdin = QStringLiteral("password-stdin");
+const QString kQuiet = QStringLiteral("quiet");
+
+OptionSpec passwordStdinOption(const QString& help) {
+    return {{kPasswordStdin}, {}, help};
+}
+
+// A whole number of 1 or more, as an option's value.
+std::optional<qint64> positiveNumber(const QString& text) {
+    bool ok = false;
+    const qint64 number = text.toLongLong(&ok);
+    return ok && number > 0 ? std::optional(number) : std::nullopt;
+}
+
+int searchCommand(const ParsedCommand& line, Console& console) {
+    SearchRequest request;
+    request.text = line.arguments().first();
+    request.titles = line.values(QStringLiteral("volume"));
+    request.withPassword = line.isSet(kPasswordStdin);
+    request.quiet = line.isSet(kQuiet);
+    request.countOnly = line.isSet(QStringLiteral("count"));
+    if (line.isSet(QStringLiteral("limit"))) {
+        const QString value = line.value(QStringLiteral("limit"));
+        const std::optional<qint64> limit = positiveNumber(value);
+        if (!limit) {
+            return fail(console, u"--limit takes a whole number of 1 or more, not \"" + value +
+                                     u"\"; see \"kob search --help\".");
+        }
+        request.limit = *limit;
+    }
+    return runSearch(console, request);
+}
+
+int helpCommand(const ParsedCommand& line, Console& console);
+
+// Every command, in the order the overview lists them.
+const std::vector<CommandSpec>& commands() {
+    static const std::vector<CommandSpec> table = [] {
+        std::vector<CommandSpec> all;
+        all.push_back({
+            .name = QStringLiteral("init"),
+            .summary = QStringLiteral(
+                "Create the catalogue folder Volumes and the settings file Kob-Delv.ini in the "
+                "catalogue home, with a first master password (1 to 10 characters). Refuses when "
+                "a settings file exists."),
+            .details = QStringLiteral(
+                "The password is asked twice on the terminal, without showing it, or read from "
+                "the first line of standard input when that is not a terminal."),
+            .options = {passwordStdinOption(QStringLiteral(
+                "Read the password from standard input (what happens anyway when standard "
+                "input is not a terminal)."))},
+            .run = [](const ParsedCommand&, Console& console) { return runInit(console); },
+        });
+        all.push_back({
+            .name = QStringLiteral("volumes"),
+            .summary = QStringLiteral(
+                "Print the titles of the catalogue's open volumes, one per line, in listing "
+                "order; with --password-stdin the protected volumes too."),
+            .options = {passwordStdinOption(QStringLiteral(
+                "List the protected volumes too. The master password is the first line of "
+                "standard input, or is asked on the terminal when standard input is one."))},
+            .run = [](const ParsedCommand& line,
+                      Console& console) { return runVolumes(console, line.isSet(kPasswordStdin)); },
+        });
+        all.push_back({
+            .name = QStringLiteral("search"),
+            .arguments = QStringLiteral("TEXT"),
+            .minArguments = 1,
+            .maxArguments = 1,
+            .argumentsRule =
+                QStringLiteral("takes one search text (quote it when it holds spaces)"),
+            .dashArgument = QStringLiteral("a search text"),
+            .summary = QStringLiteral(
+                "Print every catalogued file whose path holds TEXT, ignoring case, as the "
+                "program's result list shows it: \"[title]\" and the path without its drive "
+                "letter, one per line, volume by volume in listing order; then \"Found N "
+                "Files:\" on standard error. Searches the volumes \"volumes\" lists, or only "
+                "those named by --volume."),
+            .details = QStringLiteral("Put \"--\" before a TEXT that starts with \"-\":\n"
+                                      "    kob search -- -draft\n\n"
+                                      "Exits with 1 when nothing is found."),
+            .options =
+                {
+                    {{QStringLiteral("v"), QStringLiteral("volume")},
+                     QStringLiteral("TITLE"),
+                     QStringLiteral("Search the volume of this title (ignoring case); give it "
+                                    "once per volume."),
+                     true},
+                    passwordStdinOption(QStringLiteral(
+                        "Search the protected volumes too. The master password is the first "
+                        "line of standard input, or is asked on the terminal when standard "
+                        "input is one.")),
+                    {{QStringLiteral("q"), kQuiet},
+                     {},
+                     QStringLiteral("Print the hits only: no \"Found N Files:\" line.")},
+                    {{QStringLiteral("count")},
+                     {},
+                     QStringLiteral("Print only the number of hits.")},
+                    {{QStringLiteral("limit")},
+                     QStringLiteral("N"),
+                     QStringLiteral("Stop after N hits.")},
+                },
+            .run = searchCommand,
+        });
+        all.push_back({
+            .name = QStringLiteral("drives"),
+            .summary = QStringLiteral(
+                "Print the drives the Ferret control lists, one per line: a letter, a colon and "
+                "the label in brackets."),
+            .run = [](const ParsedCommand& line,
+                      Console& console) { return runDrivesCommand(line.arguments(), console); },
+        });
+        all.push_back({
+            .name = QStringLiteral("index"),
+            .arguments = QStringLiteral("DRIVE TITLE"),
+            .minArguments = 2,
+            .maxArguments = 2,
+            .argumentsRule =
+                QStringLiteral("takes a drive and a title (quote a title that holds spaces)"),
+            .dashArgument = QStringLiteral("a title"),
+            .summary = QStringLiteral(
+                "Index DRIVE (a letter, \"d:\" or a line of \"drives\") into the volume TITLE, "
+                "as the program's Index Volume window does. An existing volume is replaced only "
+                "with --overwrite."),
+            .details = QStringLiteral("Exits with 1 when the drive holds no file."),
+            .options =
+                {
+                    {{QStringLiteral("p"), QStringLiteral("protected")},
+                     {},
+                     QStringLiteral("Make the volume a protected one, listed only with the "
+                                    "master password.")},
+                    {{QStringLiteral("f"), QStringLiteral("overwrite")},
+                     {},
+                     QStringLiteral("Replace a volume of that title.")},
+                },
+            .run = [](const ParsedCommand& line,
+                      Console& console) { return runIndexCommand(line.rawArguments(), console); },
+        });
+        all.push_back({
+            .name = QStringLiteral("passwd"),
+            .summary = QStringLiteral(
+                "Change the master password, with the password dialog's checks: the current "
+                "password, then the new one (1 to 10 characters) twice."),
+            .details = QStringLiteral(
+                "They are asked on the terminal, without showing them, or read as the first "
+                "three lines of standard input when that is not a terminal."),
+            .options = {passwordStdinOption(QStringLiteral(
+                "Read the passwords from standard input (what happens anyway when standard "
+                "input is not a terminal)."))},
+            .run = [](const ParsedCommand& line,
+                      Console& console) { return runPasswdCommand(line.arguments(), console); },
+        });
+        all.push_back({
+            .name = QStringLiteral("help"),
+            .arguments = QStringLiteral("[COMMAND]"),
+            .maxArguments = 1,
+            .argumentsRule = QStringLiteral("takes one command at most"),
+            .summary = QStringLiteral(
+                "Show this overview, or the usage and options of COMMAND (as \"kob COMMAND "
+                "--help\" does)."),
+            .run = helpCommand,
+        });
+        return all;
+    }();
+    return table;
+}
+
+QStringList commandNames() {
+    QStringList names;
+    for (const CommandSpec& command : commands()) {
+        names << command.name;
+    }
+    return names;
+}
+
+const CommandSpec* findCommand(const QString& name) {
+    for (const CommandSpec& command : commands()) {
+        if (command.name == name) {
+            return &command;
+        }
+    }
+    return nullptr;
+}
+
+QString overview() {
+    return overviewHelp(
+        commands(),
+        QStringLiteral("KOB DELV keeps an offline catalogue of the files of your drives. This "
+                       "tool sets up a catalogue and reads it without a display."),
+        QStringLiteral(
+            "\"kob COMMAND --help\" (or -h, or \"kob help COMMAND\") shows a command's usage "
+            "and options; \"kob --version\" (or -V) shows the version.\n\n"
+            "The catalogue home is the folder that holds the program, unless the environment "
+            "variable KOB_DELV_HOME names another one.\n\n"
+            "Exit status: 0 on success, 2 on any error; \"search\" exits with 1 when it finds "
+            "nothing."));
+}
+
+int unknownCommand(Console& console, const QString& typed) {
+    QString message = u"unknown command \"" + typed + u'"';
+    if (const std::optional<QString> meant = nearestName(typed, commandNames())) {
+        message += u"; did you mean \"" + *meant + u"\"?";
+    } else {
+        message += u';';
+    }
+    return fail(console, message + u" \"kob --help\" lists the commands.");
+}
+
+int helpCommand(const ParsedCommand& line, Console& console) {
+    if (line.arguments().isEmpty()) {
+        console.out() << overview();
+        return kExitSuccess;
+    }
+    const CommandSpec* command = findCommand(line.arguments().first());
+    if (command == nullptr) {
+        return unknownCommand(console, line.arguments().first());
+    }
+    console.out() << commandHelp(*command);
+    return kExitSuccess;
+}
+
+int runCommandLine(const QStringList& arguments, Console& console) {
+    if (arguments.isEmpty()) {
+        console.err() << overview();
+        return kExitError;
+    }
+    const QString& first = arguments.first();
+    if (first == u"--help" || first == u"-h") {
+        console.out() << overview();
+        return kExitSuccess;
+    }
+    if (first == u"--version" || first == u"-V") {
+        console.out() << "kob " << kob::build::kVersionMajor << '.' << kob::build::kVersionMinor
+                      << '.' << kob::build::kVersionRevision << '\n';
+        return kExitSuccess;
+    }
+    if (first.startsWith(u'-') && first.size() > 1) {
+        return fail(console, u"unknown option \"" + first +
+                                 u"\"; a command comes first (\"kob --help\" lists them).");
+    }
+    const CommandSpec* command = findCommand(first);
+    if (command == nullptr) {
+        return unknownCommand(console, first);
+    }
+    const ParsedCommand line(*command, arguments.mid(1));
+    if (line.error()) {
+        return fail(console, *line.error());
+    }
+    if (line.helpRequested()) {
+        console.out() << commandHelp(*command);
+        return kExitSuccess;
+    }
+    return command->run(line, console);
 }
 
 }  // namespace
 
 int runKobCommand(const QStringList& arguments, Console& console) {
-    if (arguments.isEmpty()) {
-        console.err() << kUsage;
-        return kExitError;
-    }
-    const QString command = arguments.first();
-    if (command == u"help" || command == u"--help" || command == u"-h") {
-        console.out() << kUsage;
-        return kExitSuccess;
-    }
-    if (command == u"drives") {
-        return runDrivesCommand(arguments.mid(1), console);
-    }
-    if (command == u"index") {
-        return runIndexCommand(arguments.mid(1), console);
-    }
-    if (command == u"passwd") {
-        return runPasswdCommand(arguments.mid(1), console);
-    }
-
-    QCommandLineParser parser;
-    const QCommandLineOption passwordStdin(QStringLiteral("password-stdin"));
-    const QCommandLineOption volume(QStringLiteral("volume"), QString(), QStringLiteral("TITLE"));
-    if (command == u"volumes") {
-        parser.addOption(passwordStdin);
-    } else if (command == u"search") {
-        parser.addOption(passwordStdin);
-        parser.addOption(volume);
-    } else if (command != u"init") {
-        return fail(console, u"unknown command \"" + command + u"\"; see \"kob --help\".");
-    }
-    // The parser expects the program's name first.
-    if (!parser.parse(QStringList{QStringLiteral("kob")} + arguments.mid(1))) {
-        return fail(console, parser.errorText());
-    }
-    const QStringList positional = parser.positionalArguments();
-    if (command == u"search") {
-        if (positional.size() != 1) {
-            return fail(console, QStringLiteral("\"search\" takes one search text (quote it when "
-                                                "it holds spaces); see \"kob --help\"."));
+    const int status = runCommandLine(arguments, console);
+    console.out().flush();
+    if (const std::error_code error = console.outputError()) {
+        // A reader that went away (head, a closed pager) ends the output quietly.
+        if (error == std::errc::broken_pipe) {
+            return status;
         }
-        return runSearch(console, positional.first(), parser.values(volume),
-                         parser.isSet(passwordStdin));
+        return fail(console, u"cannot write the output: " +
+                                 QString::fromStdString(error.message()) +
+                                 u"; check where standard output goes (a full disk?).");
     }
-    if (!positional.isEmpty()) {
-        return fail(console,
-                    u"\"" + command + u"\" takes no argument \"" + positional.first() + u"\".");
-    }
-    if (command == u"init") {
-        return runInit(console);
-    }
-    return runVolumes(console, parser.isSet(passwordStdin));
+    return status;
 }
 
 }  // namespace kob::tools

@@ -5,6 +5,7 @@
 
 #include "catalog/settings.h"
 #include "protection/password_check.h"
+#include "tools/command_support.h"
 #include "tools/kob_command.h"
 
 namespace kob::tools {
@@ -22,27 +23,27 @@ int fail(Console& console, const QString& message) {
     return kExitError;
 }
 
-// A refusal as the dialog's message box words it: "title: text".
+// A refusal in the dialog's words.
 int refuse(Console& console, const protection::Refusal& refusal) {
-    console.err() << refusal.title << ": " << refusal.text << '\n';
-    return kExitError;
+    return reportError(console, refusal.text);
 }
 
 std::optional<QString> ask(Console& console, const QString& prompt) {
-    return console.inputIsTerminal() ? console.readSecret(prompt) : console.readLine();
+    return askSecret(console, prompt);
 }
 
 }  // namespace
 
 int runPasswdCommand(const QStringList& arguments, Console& console) {
     if (!arguments.isEmpty()) {
-        return fail(console, u"\"passwd\" takes no argument \"" + arguments.first() + u"\".");
+        return fail(console, u"\"passwd\" takes no argument \"" + arguments.first() +
+                                 u"\"; see \"kob passwd --help\".");
     }
     catalog::Settings settings;
     catalog::WindowSize size;
     if (settings.LoadSettings(catalog::LoadStage::StartUp, catalog::kMainWindowDesignSize, size) !=
         catalog::LoadResult::Loaded) {
-        return fail(console, u"the settings file " + catalog::settingsFilePath() +
+        return fail(console, u"the settings file " + shownPath(catalog::settingsFilePath()) +
                                  u" is missing or holds no password; run \"kob init\".");
     }
     const std::optional<QString> current =
@@ -68,7 +69,8 @@ int runPasswdCommand(const QStringList& arguments, Console& console) {
     // The stored window size is kept as it is.
     if (!settings.SaveSettingsNewPassword(*first, size)) {
         return fail(console, u"cannot store the new master password in " +
-                                 catalog::settingsFilePath() + u"; nothing was changed.");
+                                 shownPath(catalog::settingsFilePath()) +
+                                 u"; nothing was changed.");
     }
     console.out() << "The master password has been changed.\n";
     return kExitSuccess;

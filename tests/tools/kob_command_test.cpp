@@ -135,7 +135,7 @@ TEST_F(KobVolumes, ListsProtectedVolumesWithTheMasterPassword) {
     ScriptedConsole wrong({u"Master"_qs});
     EXPECT_EQ(run({u"volumes"_qs, u"--password-stdin"_qs}, wrong), kExitError);
     EXPECT_EQ(wrong.output(), "");
-    EXPECT_EQ(wrong.errors(), "Password is incorrect.\n");
+    EXPECT_EQ(wrong.errors(), "kob: Password is incorrect.\n");
 }
 
 class KobSearch : public ::testing::Test {
@@ -194,7 +194,7 @@ TEST_F(KobSearch, SearchesProtectedVolumesWithTheMasterPassword) {
     ScriptedConsole wrong({u"Master"_qs});
     EXPECT_EQ(search({u"--password-stdin"_qs, u"hut"_qs}, wrong), kExitError);
     EXPECT_EQ(wrong.output(), "");
-    EXPECT_EQ(wrong.errors(), "Password is incorrect.\n");
+    EXPECT_EQ(wrong.errors(), "kob: Password is incorrect.\n");
 }
 
 TEST_F(KobSearch, SearchesOnlyTheNamedVolumes) {

@@ -100,13 +100,13 @@ TEST_F(KobPasswd, RefusesWithTheDialogsMessagesAndChangesNothing) {
         std::deque<QString> input;
         const char* error;
     } cases[] = {
-        {{u"Master"_qs, u"abc"_qs, u"abc"_qs}, "Sorry...: Password is incorrect.\n"},
+        {{u"Master"_qs, u"abc"_qs, u"abc"_qs}, "kob: Password is incorrect.\n"},
         {{u"master"_qs, u"abc"_qs, u"abd"_qs},
-         "Sorry...: New password cannot be set. First entry field does not match second entry "
+         "kob: New password cannot be set. First entry field does not match second entry "
          "field. Please re-type it.\n"},
         {{u"master"_qs, u"12345678901"_qs, u"12345678901"_qs},
-         "Error: Passwords must be 10 characters or less.\n"},
-        {{u"master"_qs, u""_qs, u""_qs}, "Error: You must type a password!\n"},
+         "kob: Passwords must be 10 characters or less.\n"},
+        {{u"master"_qs, u""_qs, u""_qs}, "kob: You must type a password!\n"},
         {{}, "kob: no current master password was given; nothing was changed.\n"},
         {{u"master"_qs, u"abc"_qs},
          "kob: the new master password must be given twice; nothing was changed.\n"},
@@ -150,7 +150,8 @@ TEST(KobPasswdWithoutSettings, TellsToRunInitAndTakesNoArguments) {
 
     LinesConsole extra({}, false);
     EXPECT_EQ(runPasswdCommand({u"now"_qs}, extra), kExitError);
-    EXPECT_EQ(extra.errors(), "kob: \"passwd\" takes no argument \"now\".\n");
+    EXPECT_EQ(extra.errors(),
+              "kob: \"passwd\" takes no argument \"now\"; see \"kob passwd --help\".\n");
 }
 
 }  // namespace
