@@ -13,7 +13,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform_export.h"
+#include "com_export.h"
 
 namespace kob::com {
 
@@ -21,7 +21,9 @@ namespace kob::com {
 
 using HRESULT = std::int32_t;
 
-constexpr HRESULT makeResult(std::uint32_t code) { return static_cast<HRESULT>(code); }
+constexpr HRESULT makeResult(std::uint32_t code) {
+    return static_cast<HRESULT>(code);
+}
 
 inline constexpr HRESULT S_OK = 0;
 inline constexpr HRESULT S_FALSE = 1;
@@ -52,15 +54,19 @@ inline constexpr HRESULT CO_E_ERRORINDLL = makeResult(0x800401F9);
 inline constexpr HRESULT SELFREG_E_CLASS = makeResult(0x80040201);
 inline constexpr HRESULT CTL_E_PATHNOTFOUND = makeResult(0x800A004C);
 
-constexpr bool SUCCEEDED(HRESULT result) { return result >= 0; }
-constexpr bool FAILED(HRESULT result) { return result < 0; }
+constexpr bool SUCCEEDED(HRESULT result) {
+    return result >= 0;
+}
+constexpr bool FAILED(HRESULT result) {
+    return result < 0;
+}
 
 // A short English description of a result code, for messages.
-KOB_PLATFORM_EXPORT QString describeResult(HRESULT result);
+KOB_COM_EXPORT QString describeResult(HRESULT result);
 
 // ---- Identifiers ----------------------------------------------------------
 
-struct KOB_PLATFORM_EXPORT GUID {
+struct KOB_COM_EXPORT GUID {
     std::uint32_t data1 = 0;
     std::uint16_t data2 = 0;
     std::uint16_t data3 = 0;

@@ -65,8 +65,8 @@
 #include <utility>
 #include <vector>
 
+#include "com_export.h"
 #include "com_types.h"
-#include "platform_export.h"
 #include "ref_counted.h"
 #include "type_library.h"
 #include "variant.h"
@@ -79,7 +79,7 @@ namespace kob::com {
 // functions, checking and converting arguments, writing references back,
 // converting results. Members are bound as type-erased calls on a void*
 // object; Dispatcher<Control> below is the typed front.
-class KOB_PLATFORM_EXPORT DispatchTable {
+class KOB_COM_EXPORT DispatchTable {
 public:
     // What a bound member takes and returns, in the description's terms
     // (parameter names are not compared).

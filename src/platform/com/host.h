@@ -20,10 +20,10 @@
 #include <memory>
 #include <vector>
 
+#include "com_export.h"
 #include "com_types.h"
 #include "hosting_interfaces.h"
 #include "outcome.h"
-#include "platform_export.h"
 #include "variant.h"
 
 namespace kob::com {
@@ -41,13 +41,13 @@ struct ControlLocation {
 // Looks a programmatic identifier up in a registry; `registryName` names the
 // registry in messages. REGDB_E_CLASSNOTREG when the control is not (or not
 // completely) registered.
-KOB_PLATFORM_EXPORT Outcome locateControl(const Registry& registry, const QString& progId,
-                                          const QString& registryName, ControlLocation& out);
+KOB_COM_EXPORT Outcome locateControl(const Registry& registry, const QString& progId,
+                                     const QString& registryName, ControlLocation& out);
 
 // A control held by a host. Releasing it (destroying this object) detaches the
 // site, releases the control and then unloads libraries that may be unloaded
 // and are no longer used (see library_loader.h).
-class KOB_PLATFORM_EXPORT HostedControl {
+class KOB_COM_EXPORT HostedControl {
 public:
     // Creates the control registered (in this process's registry file) under
     // progId. site may be null; saved null starts a new control (InitNew).

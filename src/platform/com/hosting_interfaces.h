@@ -12,15 +12,15 @@
 #include <QSize>
 #include <QString>
 
+#include "com_export.h"
 #include "com_types.h"
-#include "platform_export.h"
 
 namespace kob::com {
 
 class PropertyBag;
 
 // Implemented by the host, one per control it holds.
-class KOB_PLATFORM_EXPORT IControlSite : public IUnknown {
+class KOB_COM_EXPORT IControlSite : public IUnknown {
 public:
     // The control's property `name` changed (through Invoke or by itself).
     // The control forwards a failure to the caller that changed the property
@@ -33,7 +33,7 @@ protected:
 };
 
 // Implemented by a control that can be placed on a host window.
-class KOB_PLATFORM_EXPORT IHostedControl : public IUnknown {
+class KOB_COM_EXPORT IHostedControl : public IUnknown {
 public:
     // The site the control reports to; null detaches it. The control holds a
     // reference to the site until detached, so the host detaches it before

@@ -6,9 +6,9 @@
 #include <map>
 #include <mutex>
 
-#include "../file_backend.h"
-#include "../system.h"
 #include "component_server.h"
+#include "platform/file_backend.h"
+#include "platform/system.h"
 
 namespace kob::com {
 namespace {

@@ -21,8 +21,8 @@
 #include <QString>
 #include <memory>
 
+#include "com_export.h"
 #include "outcome.h"
-#include "platform_export.h"
 
 namespace kob::com {
 
@@ -33,7 +33,7 @@ using KobLibraryMayUnloadFunction = bool (*)();
 inline constexpr const char* kMayUnloadSymbol = "KobLibraryMayUnload";
 
 // One loaded library file. Unloads it when destroyed, unless pinned.
-class KOB_PLATFORM_EXPORT Library {
+class KOB_COM_EXPORT Library {
 public:
     // Loads the library at an absolute POSIX path. Fails with E_INVALIDARG
     // for a relative path, CO_E_DLLNOTFOUND when there is no such file and
@@ -80,7 +80,7 @@ private:
 
 // The libraries this process has loaded for its components, each loaded once.
 // Safe to use from several threads.
-class KOB_PLATFORM_EXPORT LoadedLibraries {
+class KOB_COM_EXPORT LoadedLibraries {
 public:
     // The list of this process. It is never destroyed: libraries that must
     // outlive everything else stay loaded until the process ends.
@@ -111,6 +111,6 @@ private:
 
 // Whether the file at this absolute POSIX path is loaded in the process now
 // (by anyone), without loading it.
-KOB_PLATFORM_EXPORT bool isLibraryInProcess(const QString& absolutePath);
+KOB_COM_EXPORT bool isLibraryInProcess(const QString& absolutePath);
 
 }  // namespace kob::com

@@ -19,13 +19,13 @@
 #include <utility>
 #include <vector>
 
+#include "com_export.h"
 #include "com_types.h"
-#include "platform_export.h"
 #include "variant.h"
 
 namespace kob::com {
 
-class KOB_PLATFORM_EXPORT PropertyBag {
+class KOB_COM_EXPORT PropertyBag {
 public:
     // The stored value, as stored; nothing when the bag has no such property.
     std::optional<Variant> value(QStringView name) const;

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <system_error>
 
-#include "../files.h"
-#include "../paths.h"
-#include "../system.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/system.h"
 #include "text_tokens.h"
 
 namespace kob::com {

@@ -26,14 +26,14 @@
 #include <optional>
 #include <variant>
 
+#include "com_export.h"
 #include "outcome.h"
-#include "platform_export.h"
 
 namespace kob::com {
 
 using RegistryValue = std::variant<QString, std::uint32_t>;
 
-class KOB_PLATFORM_EXPORT Registry {
+class KOB_COM_EXPORT Registry {
 public:
     // The registry file of this process, an absolute POSIX path: the
     // environment variable KOB_DELV_REGISTRY (a relative one taken from the
@@ -101,12 +101,12 @@ private:
 // registry and saves it when `change` succeeds. The file stays as it was when
 // loading or the change fails. The last of two processes changing the file at
 // the same moment wins.
-KOB_PLATFORM_EXPORT Outcome updateRegistry(const QByteArray& posixPath,
-                                           const std::function<Outcome(Registry&)>& change);
+KOB_COM_EXPORT Outcome updateRegistry(const QByteArray& posixPath,
+                                      const std::function<Outcome(Registry&)>& change);
 // The same on the registry file of this process (Registry::defaultFile()).
-KOB_PLATFORM_EXPORT Outcome updateRegistry(const std::function<Outcome(Registry&)>& change);
+KOB_COM_EXPORT Outcome updateRegistry(const std::function<Outcome(Registry&)>& change);
 
 // The registry file of this process, loaded.
-KOB_PLATFORM_EXPORT Outcome loadRegistry(Registry& out, QByteArray* posixPath = nullptr);
+KOB_COM_EXPORT Outcome loadRegistry(Registry& out, QByteArray* posixPath = nullptr);
 
 }  // namespace kob::com

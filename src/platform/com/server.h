@@ -35,9 +35,9 @@
 #include <optional>
 #include <vector>
 
+#include "com_export.h"
 #include "com_types.h"
 #include "outcome.h"
-#include "platform_export.h"
 
 namespace kob::com {
 
@@ -49,7 +49,7 @@ inline constexpr CLSID kDispatchProxyStub{
     0x00020420, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
 // The platform key of a type library's path.
-KOB_PLATFORM_EXPORT QString typeLibraryPlatform();
+KOB_COM_EXPORT QString typeLibraryPlatform();
 
 struct InterfaceRegistration {
     IID iid;
@@ -74,26 +74,26 @@ struct ControlRegistration {
 // Writes the registration into a registry, replacing an earlier one of the
 // same class. E_INVALIDARG (with the reason) for a ProgID that is no valid
 // key name or a library path that is not absolute.
-KOB_PLATFORM_EXPORT Outcome writeControlRegistration(Registry& registry,
-                                                     const ControlRegistration& control);
+KOB_COM_EXPORT Outcome writeControlRegistration(Registry& registry,
+                                                const ControlRegistration& control);
 // Removes what writeControlRegistration wrote (see above). Removing a
 // registration that is not there succeeds and changes nothing.
-KOB_PLATFORM_EXPORT Outcome removeControlRegistration(Registry& registry,
-                                                      const ControlRegistration& control);
+KOB_COM_EXPORT Outcome removeControlRegistration(Registry& registry,
+                                                 const ControlRegistration& control);
 
 // The same on the registry file of this process, in one change of the file.
 // A failure's message is also kept for lastServerMessage(), because the entry
 // points can hand back only a result code.
-KOB_PLATFORM_EXPORT Outcome registerControl(const ControlRegistration& control);
-KOB_PLATFORM_EXPORT Outcome unregisterControl(const ControlRegistration& control);
+KOB_COM_EXPORT Outcome registerControl(const ControlRegistration& control);
+KOB_COM_EXPORT Outcome unregisterControl(const ControlRegistration& control);
 
 // The message of the last failed registerControl() or unregisterControl() on
 // this thread, cleared by a later success; empty when there is none.
-KOB_PLATFORM_EXPORT QString lastServerMessage();
+KOB_COM_EXPORT QString lastServerMessage();
 
 // The absolute POSIX path of the loaded file (library or program) that holds
 // this address; nothing when the address lies in no loaded file.
-KOB_PLATFORM_EXPORT std::optional<QString> loadedFileContaining(const void* address);
+KOB_COM_EXPORT std::optional<QString> loadedFileContaining(const void* address);
 
 // The same for a function, typically one of the library's own entry points:
 //   control.libraryPath = loadedFileOf(&DllRegisterServer).value_or(QString());

@@ -4,7 +4,7 @@
 // which \\, \", \n, \r, \t and \uXXXX stand for themselves, a line feed, a
 // carriage return, a tab and one UTF-16 code unit.
 //
-// Internal to the platform library.
+// Internal to the component runtime.
 
 #include <QByteArrayView>
 #include <QString>

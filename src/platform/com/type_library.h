@@ -16,8 +16,8 @@
 #include <optional>
 #include <vector>
 
+#include "com_export.h"
 #include "com_types.h"
-#include "platform_export.h"
 #include "variant.h"
 
 namespace kob::com {
@@ -89,7 +89,7 @@ enum class TypeKind : std::uint8_t {
     Class = 2,
 };
 
-struct KOB_PLATFORM_EXPORT TypeDescription {
+struct KOB_COM_EXPORT TypeDescription {
     TypeKind kind = TypeKind::DispatchInterface;
     GUID guid;
     QString name;
@@ -110,7 +110,7 @@ struct KOB_PLATFORM_EXPORT TypeDescription {
     friend bool operator==(const TypeDescription&, const TypeDescription&) = default;
 };
 
-struct KOB_PLATFORM_EXPORT TypeLibrary {
+struct KOB_COM_EXPORT TypeLibrary {
     GUID guid;
     QString name;
     QString helpText;
@@ -168,7 +168,7 @@ protected:
 // A new view (one reference, owned by the caller) of library->types[typeIndex];
 // the view keeps the library alive. DISP_E_BADINDEX when there is no such
 // type, E_POINTER for a null library or info.
-KOB_PLATFORM_EXPORT HRESULT createTypeInfo(std::shared_ptr<const TypeLibrary> library,
-                                           std::size_t typeIndex, ITypeInfo** info);
+KOB_COM_EXPORT HRESULT createTypeInfo(std::shared_ptr<const TypeLibrary> library,
+                                      std::size_t typeIndex, ITypeInfo** info);
 
 }  // namespace kob::com

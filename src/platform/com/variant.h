@@ -16,8 +16,8 @@
 #include <utility>
 #include <variant>
 
+#include "com_export.h"
 #include "com_types.h"
-#include "platform_export.h"
 
 namespace kob::com {
 
@@ -37,7 +37,7 @@ inline constexpr VARTYPE VT_BYREF = 0x4000;
 inline constexpr std::int32_t kVariantTrue = -1;
 inline constexpr std::int32_t kVariantFalse = 0;
 
-class KOB_PLATFORM_EXPORT Variant {
+class KOB_COM_EXPORT Variant {
 public:
     // VT_EMPTY.
     Variant() = default;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "../files.h"
+#include "platform/files.h"
 #include "registry.h"
 #include "text_tokens.h"
 

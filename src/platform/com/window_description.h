@@ -10,8 +10,8 @@
 #include <QStringView>
 #include <vector>
 
+#include "com_export.h"
 #include "outcome.h"
-#include "platform_export.h"
 #include "property_bag.h"
 
 namespace kob::com {
@@ -24,7 +24,7 @@ struct ControlDescription {
     friend bool operator==(const ControlDescription&, const ControlDescription&) = default;
 };
 
-struct KOB_PLATFORM_EXPORT WindowDescription {
+struct KOB_COM_EXPORT WindowDescription {
     std::vector<ControlDescription> controls;
 
     // The control with that name in any letter case; null when absent.
