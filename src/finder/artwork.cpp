@@ -73,34 +73,33 @@ const std::array<std::array<std::uint8_t, kArtworkSize>, kArtworkSize>& artworkP
 }
 
 QByteArray artworkBitmapFile() {
-    constexpr std::uint32_t kHeaderSize = 14 + 40 + 16 * 4;
-    constexpr std::uint32_t kRowBytes = kArtworkSize / 2;  // two pixels a byte: 8, a multiple of 4
-    constexpr std::uint32_t kPixelBytes = kRowBytes * kArtworkSize;
+    constexpr std::uint32_t kHeaderSize = 14 + 40;
+    constexpr std::uint32_t kRowBytes = kToolboxBitmapWidth * 3;  // 48, a multiple of 4
+    constexpr std::uint32_t kPixelBytes = kRowBytes * kToolboxBitmapHeight;
     QByteArray out;
     out.append("BM", 2);
     appendLittleEndian(out, kHeaderSize + kPixelBytes, 4);
     appendLittleEndian(out, 0, 4);  // reserved
     appendLittleEndian(out, kHeaderSize, 4);
     // The information header: size, width, height (positive: bottom row
-    // first), one plane, 4 bits a pixel, no compression.
+    // first), one plane, 24 bits a pixel, no compression, no palette.
     appendLittleEndian(out, 40, 4);
-    appendLittleEndian(out, kArtworkSize, 4);
-    appendLittleEndian(out, kArtworkSize, 4);
+    appendLittleEndian(out, kToolboxBitmapWidth, 4);
+    appendLittleEndian(out, kToolboxBitmapHeight, 4);
     appendLittleEndian(out, 1, 2);
-    appendLittleEndian(out, 4, 2);
+    appendLittleEndian(out, 24, 2);
     appendLittleEndian(out, 0, 4);
     appendLittleEndian(out, kPixelBytes, 4);
     appendLittleEndian(out, 3780, 4);  // 96 dots per inch, in dots per metre
     appendLittleEndian(out, 3780, 4);
-    appendLittleEndian(out, 16, 4);  // colours used
-    appendLittleEndian(out, 0, 4);   // all of them important
-    for (const std::uint32_t colour : artworkPalette()) {
-        appendLittleEndian(out, colour & 0xFFFFFF, 4);  // blue, green, red, 0
-    }
+    appendLittleEndian(out, 0, 4);  // colours used: no palette
+    appendLittleEndian(out, 0, 4);
+    // The picture's top row is background only: the toolbox's 15 rows leave it out.
     const auto& pixels = artworkPixels();
-    for (auto row = pixels.rbegin(); row != pixels.rend(); ++row) {
-        for (std::size_t column = 0; column < row->size(); column += 2) {
-            out.append(static_cast<char>(((*row)[column] << 4) | (*row)[column + 1]));
+    constexpr auto kFirstRow = static_cast<std::size_t>(kArtworkSize - kToolboxBitmapHeight);
+    for (std::size_t row = pixels.size(); row-- > kFirstRow;) {
+        for (const std::uint8_t index : pixels[row]) {
+            appendLittleEndian(out, artworkPalette()[index], 3);  // blue, green, red
         }
     }
     return out;

@@ -19,8 +19,11 @@ const std::array<std::uint32_t, 16>& artworkPalette();
 // The colour index of each pixel, row by row from the top.
 const std::array<std::array<std::uint8_t, kArtworkSize>, kArtworkSize>& artworkPixels();
 
-// The picture as a 4-bit (16-colour) bitmap file: what the library hands
-// out as its bitmap resource 30000.
+// The toolbox bitmap: what the library hands out as its bitmap resource
+// 30000, a 24-bit bitmap file of 16 × 15 pixels (the picture without its top
+// row, which is background only).
+inline constexpr int kToolboxBitmapWidth = 16;
+inline constexpr int kToolboxBitmapHeight = 15;
 QByteArray artworkBitmapFile();
 
 }  // namespace kob::finder

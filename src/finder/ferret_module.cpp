@@ -1,5 +1,6 @@
 // The entry points of the Ferret control library: registration, the class
-// factory, unloading, the type library and the toolbox bitmap.
+// factory, unloading, the type library and the toolbox bitmap; and its
+// version information, which hosts read without loading the library.
 
 #include <QByteArray>
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include "platform/com/component_server.h"
 #include "platform/com/server.h"
 #include "platform/com/type_library_export.h"
+#include "platform/com/version_information.h"
 
 namespace {
 
@@ -45,8 +47,17 @@ com::HRESULT DllCanUnloadNow() {
 
 KOB_DEFINE_TYPE_LIBRARY_EXPORT(finder::makeFerretTypeLibrary);
 
-// The library's bitmap resources: 30000 is the toolbox bitmap, a 16-colour
-// bitmap file. Points *data at bytes that stay valid while the library is
+// A library that registers itself, version 1.00.
+KOB_DEFINE_VERSION_INFORMATION(
+    "OLESelfRegister\0"
+    "\0"
+    "FileVersion\0"
+    "1.00\0"
+    "ProductVersion\0"
+    "1.00");
+
+// The library's bitmap resources: 30000 is the toolbox bitmap, a 16 × 15
+// bitmap file in 24-bit colour. Points *data at bytes that stay valid while the library is
 // loaded; E_INVALIDARG for another resource number.
 KOB_COMPONENT_ENTRY int DllGetBitmapResource(std::uint32_t resource, const char** data,
                                              std::size_t* size) {

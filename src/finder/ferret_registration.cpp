@@ -1,6 +1,7 @@
 #include "ferret_registration.h"
 
 #include "ferret_identity.h"
+#include "platform/com/type_library.h"
 
 namespace kob::finder {
 
@@ -15,6 +16,7 @@ com::ControlRegistration ferretRegistration(const QString& libraryPath) {
     control.majorVersion = ferret::kMajorVersion;
     control.minorVersion = ferret::kMinorVersion;
     control.typeLibraryName = QStringLiteral("Project1");
+    control.typeLibraryFlags = com::library_flags::kControl;
     control.interfaces = {{ferret::kInterface, QStringLiteral("_Ferret")},
                           {ferret::kEvents, QStringLiteral("__Ferret")}};
     control.miscStatus = ferret::kMiscStatus;

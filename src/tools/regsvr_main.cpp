@@ -1,11 +1,15 @@
 // regsvr: registers a component library (calls its DllRegisterServer) or,
 // with -u, unregisters it (calls its DllUnregisterServer).
 //
-//   regsvr LIBRARY
-//   regsvr -u LIBRARY
+//   regsvr [--machine] [-u] LIBRARY
+//   regsvr --version-info LIBRARY
 //
-// Exit status 0 on success, 2 on any failure. A relative LIBRARY is taken
-// from the working folder, because the registry holds absolute paths.
+// --version-info prints the library's version information, NAME=VALUE a
+// line, read from the file without loading the library.
+// --machine changes the machine-wide registry (for every user, see
+// docs/registry-format.md) instead of the user's. Exit status 0 on success,
+// 2 on any failure. A relative LIBRARY is taken from the working folder,
+// because the registry holds absolute paths.
 
 #include <QByteArray>
 #include <QDir>
@@ -14,10 +18,13 @@
 #include <QTextStream>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "platform/com/component_server.h"
 #include "platform/com/library_loader.h"
+#include "platform/com/registry.h"
 #include "platform/com/server.h"
+#include "platform/com/version_information.h"
 #include "platform/system.h"
 
 namespace {
@@ -40,15 +47,33 @@ QString absolute(const QString& path) {
     return QDir::cleanPath(folder + u'/' + path);
 }
 
+int printVersionInformation(const QString& library) {
+    std::vector<VersionEntry> entries;
+    if (Outcome read = readVersionInformation(library, entries); read.failed()) {
+        return fail(read.message);
+    }
+    QTextStream out(stdout);
+    for (const VersionEntry& entry : entries) {
+        out << entry.name << '=' << entry.value << '\n';
+    }
+    return kSuccess;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && qstrcmp(argv[1], "--version-info") == 0 && argv[2][0] != '\0') {
+        return printVersionInformation(absolute(QFile::decodeName(argv[2])));
+    }
     bool unregister = false;
+    bool machine = false;
     QString library;
     for (int index = 1; index < argc; ++index) {
         const QString argument = QFile::decodeName(argv[index]);
         if (argument == u"-u" && !unregister) {
             unregister = true;
+        } else if (argument == u"--machine" && !machine) {
+            machine = true;
         } else if (library.isEmpty() && !argument.isEmpty() && !argument.startsWith(u'-')) {
             library = argument;
         } else {
@@ -58,9 +83,14 @@ int main(int argc, char** argv) {
     }
     if (library.isEmpty()) {
         return fail(
-            QStringLiteral("usage: regsvr [-u] LIBRARY\n"
-                           "Registers the component library, or with -u unregisters "
-                           "it."));
+            QStringLiteral("usage: regsvr [--machine] [-u] LIBRARY\n"
+                           "       regsvr --version-info LIBRARY\n"
+                           "Registers the component library, or with -u unregisters it; "
+                           "with --machine for every user of the machine. --version-info "
+                           "prints its version information without loading it."));
+    }
+    if (machine) {
+        setRegistrationLayer(RegistryLayer::Machine);
     }
     library = absolute(library);
 

@@ -15,7 +15,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <QtEndian>
 
+#include "finder/artwork.h"
 #include "finder/ferret_identity.h"
 #include "finder_fixture.h"
 #include "platform/com/host.h"
@@ -408,7 +410,11 @@ TEST_F(FerretControlTest, RegistersAsAnApartmentControlWithItsToolboxBitmap) {
     EXPECT_EQ(registry.stringValue(QString(u"Interface\\" + ferret::kEvents.toString()), {}),
               u"__Ferret"_qs);
 
-    // Bitmap resource 30000: a 16 x 16 picture in at most 16 colours.
+    const QString typeLibraryKey = u"TypeLib\\" + ferret::kTypeLibrary.toString() + u"\\2.0";
+    EXPECT_EQ(registry.stringValue(QString(typeLibraryKey + u"\\FLAGS"), {}), u"2"_qs);
+
+    // Bitmap resource 30000: the picture without its top row, 16 x 15 pixels
+    // in 24-bit colour.
     std::shared_ptr<Library> library;
     ASSERT_TRUE(LoadedLibraries::instance().acquire(kLibrary, library).succeeded());
     using BitmapFunction = int (*)(std::uint32_t, const char**, std::size_t*);
@@ -418,12 +424,19 @@ TEST_F(FerretControlTest, RegistersAsAnApartmentControlWithItsToolboxBitmap) {
     std::size_t size = 0;
     EXPECT_EQ(bitmap(1, &data, &size), E_INVALIDARG);
     ASSERT_EQ(bitmap(30000, &data, &size), S_OK);
-    const QImage image =
-        QImage::fromData(QByteArrayView(data, static_cast<qsizetype>(size)), "BMP");
+    const QByteArrayView file(data, static_cast<qsizetype>(size));
+    ASSERT_GE(file.size(), 54);
+    EXPECT_EQ(qFromLittleEndian<quint16>(file.data() + 28), 24) << "bits a pixel";
+    const QImage image = QImage::fromData(file, "BMP");
     ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.size(), QSize(16, 16));
-    EXPECT_LE(image.colorCount(), 16);
-    EXPECT_GT(image.colorCount(), 2);
+    ASSERT_EQ(image.size(), QSize(16, 15));
+    for (int y = 0; y < 15; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const auto index =
+                artworkPixels()[static_cast<std::size_t>(y + 1)][static_cast<std::size_t>(x)];
+            EXPECT_EQ(image.pixel(x, y) & 0xFFFFFF, artworkPalette()[index]) << x << "," << y;
+        }
+    }
 }
 
 }  // namespace

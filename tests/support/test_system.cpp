@@ -151,6 +151,8 @@ TestSystem::TestSystem() {
     files_ = files.get();
     source_->environmentValues["KOB_DELV_HOME"] = posix("home");
     source_->environmentValues["KOB_DELV_DRIVES"] = "C=" + posix("c") + ";D=" + posix("d");
+    // Never the machine's own registrations.
+    source_->environmentValues["KOB_DELV_MACHINE_REGISTRY"] = posix("machine/registry");
     source_->executable = posix("program/KOB-DELV");
     source_->workingFolder = posix("c");
     scoped_.emplace(std::make_unique<platform::System>(std::move(source), std::move(files)));

@@ -83,6 +83,7 @@ private:
 //   <root>/d       drive D:
 //   <root>/program the program folder (holds the program file)
 //   <root>/home    the catalogue home (KOB_DELV_HOME), with Volumes/ inside
+//   <root>/machine/registry  the machine-wide registry (KOB_DELV_MACHINE_REGISTRY)
 class TestSystem {
 public:
     TestSystem();

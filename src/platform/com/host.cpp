@@ -1,7 +1,5 @@
 #include "host.h"
 
-#include <QFile>
-
 #include "component_server.h"
 #include "library_loader.h"
 #include "property_bag.h"
@@ -75,14 +73,13 @@ Outcome locateControl(const Registry& registry, const QString& progId, const QSt
 Outcome HostedControl::create(const QString& progId, IControlSite* site, const PropertyBag* saved,
                               std::unique_ptr<HostedControl>& out) {
     Registry registry;
-    QByteArray registryFile;
-    if (Outcome loaded = loadRegistry(registry, &registryFile); loaded.failed()) {
+    QString registryName;
+    if (Outcome loaded = loadRegistry(registry, &registryName); loaded.failed()) {
         return loaded;
     }
     std::unique_ptr<HostedControl> control(new HostedControl());
     control->progId_ = progId;
-    if (Outcome located =
-            locateControl(registry, progId, QFile::decodeName(registryFile), control->location_);
+    if (Outcome located = locateControl(registry, progId, registryName, control->location_);
         located.failed()) {
         return located;
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/file_backend.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/system.h"
@@ -38,19 +39,30 @@ bool startsWithIgnoringCase(QStringView text, QStringView prefix) {
     return text.startsWith(prefix, Qt::CaseInsensitive);
 }
 
-// Creates the folder and the folders above it where missing.
-std::error_code createFolders(const QByteArray& posixFolder) {
+// Creates the folder and the folders above it where missing, adding each one
+// made to `created`.
+std::error_code createFolders(const QByteArray& posixFolder, std::vector<QByteArray>& created) {
     if (posixFolder.isEmpty() || platform::folderExists(platform::pathFromPosix(posixFolder))) {
         return {};
     }
     const qsizetype slash = posixFolder.lastIndexOf('/');
     if (slash > 0) {
-        if (const auto error = createFolders(posixFolder.left(slash))) {
+        if (const auto error = createFolders(posixFolder.left(slash), created)) {
             return error;
         }
     }
     const auto error = platform::createFolder(platform::pathFromPosix(posixFolder));
+    if (!error) {
+        created.push_back(posixFolder);
+    }
     return error == std::errc::file_exists ? std::error_code{} : error;
+}
+
+// An absolute path from an environment value, a relative one taken from the
+// working folder.
+QByteArray absoluteFromEnvironment(const QByteArray& value) {
+    return value.startsWith('/') ? value
+                                 : platform::system().source().workingDirectory() + '/' + value;
 }
 
 }  // namespace
@@ -60,7 +72,7 @@ std::error_code createFolders(const QByteArray& posixFolder) {
 Outcome Registry::defaultFile(QByteArray& posixPath) {
     const platform::SystemSource& source = platform::system().source();
     if (const auto named = source.environment("KOB_DELV_REGISTRY"); named && !named->isEmpty()) {
-        posixPath = named->startsWith('/') ? *named : source.workingDirectory() + '/' + *named;
+        posixPath = absoluteFromEnvironment(*named);
         return Outcome::success();
     }
     // A relative XDG_CONFIG_HOME is to be ignored, as if it were not set.
@@ -77,6 +89,20 @@ Outcome Registry::defaultFile(QByteArray& posixPath) {
                             QStringLiteral("The registry file cannot be found: neither "
                                            "KOB_DELV_REGISTRY, XDG_CONFIG_HOME nor HOME is set. "
                                            "Set KOB_DELV_REGISTRY to the registry file's path."));
+}
+
+QByteArray Registry::machineFile() {
+    const auto named = platform::system().source().environment("KOB_DELV_MACHINE_REGISTRY");
+    return named && !named->isEmpty() ? absoluteFromEnvironment(*named)
+                                      : QByteArrayLiteral("/var/lib/kob-delv/registry");
+}
+
+Outcome Registry::fileOf(RegistryLayer layer, QByteArray& posixPath) {
+    if (layer == RegistryLayer::Machine) {
+        posixPath = machineFile();
+        return Outcome::success();
+    }
+    return defaultFile(posixPath);
 }
 
 // ---- File -----------------------------------------------------------------------
@@ -96,8 +122,13 @@ Outcome Registry::load(const QByteArray& posixPath, Registry& out) {
 }
 
 Outcome Registry::save(const QByteArray& posixPath) const {
+    std::vector<QByteArray> created;
+    return save(posixPath, created);
+}
+
+Outcome Registry::save(const QByteArray& posixPath, std::vector<QByteArray>& createdFolders) const {
     const qsizetype slash = posixPath.lastIndexOf('/');
-    std::error_code error = createFolders(posixPath.left(slash));
+    std::error_code error = createFolders(posixPath.left(slash), createdFolders);
     if (!error) {
         error = platform::replaceFile(platform::pathFromPosix(posixPath), toText());
     }
@@ -336,6 +367,15 @@ QStringList Registry::valueNames(QStringView keyPath) const {
     return names;
 }
 
+void Registry::overlay(const Registry& over) {
+    for (const auto& [path, key] : over.keys_) {
+        createKey(path);
+        for (const auto& [name, value] : key.values) {
+            setValue(path, name, value);
+        }
+    }
+}
+
 // ---- Changes ----------------------------------------------------------------------
 
 Outcome updateRegistry(const QByteArray& posixPath,
@@ -354,23 +394,77 @@ Outcome updateRegistry(const QByteArray& posixPath,
     return changed;
 }
 
-Outcome updateRegistry(const std::function<Outcome(Registry&)>& change) {
+Outcome updateRegistry(RegistryLayer layer, const std::function<Outcome(Registry&)>& change) {
     QByteArray path;
-    if (Outcome located = Registry::defaultFile(path); located.failed()) {
+    if (Outcome located = Registry::fileOf(layer, path); located.failed()) {
         return located;
     }
-    return updateRegistry(path, change);
+    if (layer == RegistryLayer::User) {
+        return updateRegistry(path, change);
+    }
+    Registry registry;
+    if (Outcome loaded = Registry::load(path, registry); loaded.failed()) {
+        return loaded;
+    }
+    Outcome changed = change(registry);
+    if (changed.failed()) {
+        return changed;
+    }
+    platform::FileBackend& files = platform::system().files();
+    if (registry.isEmpty()) {
+        // Nothing left for anyone: a removed package leaves no file behind.
+        const auto error = platform::deleteFile(platform::pathFromPosix(path));
+        if (error && error != std::errc::no_such_file_or_directory) {
+            return Outcome::failure(REGDB_E_WRITEREGDB, u"The registry file " + display(path) +
+                                                            u" cannot be deleted: " +
+                                                            describeError(error) + u'.');
+        }
+        return changed;
+    }
+    std::vector<QByteArray> created;
+    if (Outcome saved = registry.save(path, created); saved.failed()) {
+        return saved;
+    }
+    // Every user reads this file, whatever the writer's umask.
+    std::error_code error = files.setMode(path, 0644);
+    for (const QByteArray& folder : created) {
+        if (!error) {
+            error = files.setMode(folder, 0755);
+        }
+    }
+    if (error) {
+        return Outcome::failure(REGDB_E_WRITEREGDB, u"The registry file " + display(path) +
+                                                        u" cannot be made readable for everyone: " +
+                                                        describeError(error) + u'.');
+    }
+    return changed;
 }
 
-Outcome loadRegistry(Registry& out, QByteArray* posixPath) {
-    QByteArray path;
-    if (Outcome located = Registry::defaultFile(path); located.failed()) {
+Outcome updateRegistry(const std::function<Outcome(Registry&)>& change) {
+    return updateRegistry(RegistryLayer::User, change);
+}
+
+Outcome loadRegistry(Registry& out, QString* description) {
+    QByteArray userFile;
+    if (Outcome located = Registry::defaultFile(userFile); located.failed()) {
         return located;
     }
-    if (posixPath != nullptr) {
-        *posixPath = path;
+    const QByteArray machineFile = Registry::machineFile();
+    Registry merged;
+    if (Outcome loaded = Registry::load(machineFile, merged); loaded.failed()) {
+        return loaded;
     }
-    return Registry::load(path, out);
+    Registry user;
+    if (Outcome loaded = Registry::load(userFile, user); loaded.failed()) {
+        return loaded;
+    }
+    merged.overlay(user);
+    if (description != nullptr) {
+        *description =
+            display(userFile) + u" (with the machine-wide registry " + display(machineFile) + u')';
+    }
+    out = std::move(merged);
+    return Outcome::success();
 }
 
 }  // namespace kob::com

@@ -15,6 +15,11 @@
 // The whole registry is one text file, read whole and replaced whole in one
 // step (a temporary file beside it, flushed, then renamed over it), so a
 // reader sees the registry before or after a change, never half of one.
+//
+// There are two such files, two layers: the user's own, and a machine-wide
+// one that an installed package writes for everyone. Lookups see both
+// merged, the user's values winning (loadRegistry()); a change goes to one
+// layer (updateRegistry()).
 
 #include <QByteArray>
 #include <QString>
@@ -25,6 +30,7 @@
 #include <map>
 #include <optional>
 #include <variant>
+#include <vector>
 
 #include "com_export.h"
 #include "outcome.h"
@@ -32,6 +38,11 @@
 namespace kob::com {
 
 using RegistryValue = std::variant<QString, std::uint32_t>;
+
+enum class RegistryLayer {
+    User,     // the user's own registrations
+    Machine,  // registrations for every user of the machine
+};
 
 class KOB_COM_EXPORT Registry {
 public:
@@ -41,6 +52,12 @@ public:
     // $HOME/.config/kob-delv/registry. REGDB_E_READREGDB when none of these
     // is set.
     static Outcome defaultFile(QByteArray& posixPath);
+    // The machine-wide registry file, an absolute POSIX path: the environment
+    // variable KOB_DELV_MACHINE_REGISTRY (a relative one taken from the
+    // working folder), else /var/lib/kob-delv/registry.
+    static QByteArray machineFile();
+    // The file of a layer: defaultFile() or machineFile().
+    static Outcome fileOf(RegistryLayer layer, QByteArray& posixPath);
 
     // Reads a registry file; a file that does not exist is an empty registry.
     // A file that cannot be read or is damaged gives REGDB_E_READREGDB and a
@@ -50,6 +67,8 @@ public:
     // (and the folders above) where missing. REGDB_E_WRITEREGDB on failure,
     // the file then unchanged.
     Outcome save(const QByteArray& posixPath) const;
+    // The same, adding each folder it made to `createdFolders`.
+    Outcome save(const QByteArray& posixPath, std::vector<QByteArray>& createdFolders) const;
 
     // The file's text, and the registry a text describes. `source` names the
     // text in messages.
@@ -79,6 +98,12 @@ public:
     // The names of a key's values, in order ignoring case.
     QStringList valueNames(QStringView keyPath) const;
 
+    // Adds the keys and values of `over`, its values replacing those of the
+    // same name; keys and values only here stay. Names keep this registry's
+    // spelling where both have them.
+    void overlay(const Registry& over);
+    bool isEmpty() const { return keys_.size() == 1; }
+
     // Same keys and values, names spelt alike.
     friend bool operator==(const Registry&, const Registry&) = default;
 
@@ -103,10 +128,18 @@ private:
 // the same moment wins.
 KOB_COM_EXPORT Outcome updateRegistry(const QByteArray& posixPath,
                                       const std::function<Outcome(Registry&)>& change);
-// The same on the registry file of this process (Registry::defaultFile()).
+// The same on the file of a layer (Registry::fileOf()). The machine-wide file
+// and the folders made for it are left readable by everyone (0644, 0755),
+// and a change that leaves it empty deletes it.
+KOB_COM_EXPORT Outcome updateRegistry(RegistryLayer layer,
+                                      const std::function<Outcome(Registry&)>& change);
+// The same on the user's registry file.
 KOB_COM_EXPORT Outcome updateRegistry(const std::function<Outcome(Registry&)>& change);
 
-// The registry file of this process, loaded.
-KOB_COM_EXPORT Outcome loadRegistry(Registry& out, QByteArray* posixPath = nullptr);
+// What lookups see: the machine-wide registry with the user's merged over it
+// (Registry::overlay()), so that a user's registration wins. Either file
+// missing counts as empty; either damaged or unreadable fails the load.
+// `description`, when given, names the files for messages.
+KOB_COM_EXPORT Outcome loadRegistry(Registry& out, QString* description = nullptr);
 
 }  // namespace kob::com

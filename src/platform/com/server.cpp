@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <atomic>
 #include <initializer_list>
 
 #include "registry.h"
@@ -12,6 +13,7 @@ namespace kob::com {
 namespace {
 
 thread_local QString lastMessage;
+std::atomic<RegistryLayer> layerOfRegistrations{RegistryLayer::User};
 
 QString versionText(const ControlRegistration& control) {
     return QString::number(control.majorVersion, 16) + u'.' +
@@ -102,7 +104,8 @@ Outcome writeControlRegistration(Registry& registry, const ControlRegistration& 
     const QString libraryKey = keyPath({u"TypeLib", typeLibrary, version});
     registry.setValue(libraryKey, {}, typeLibraryName(control));
     registry.setValue(keyPath({libraryKey, u"0", typeLibraryPlatform()}), {}, control.libraryPath);
-    registry.setValue(keyPath({libraryKey, u"FLAGS"}), {}, QStringLiteral("0"));
+    registry.setValue(keyPath({libraryKey, u"FLAGS"}), {},
+                      QString::number(control.typeLibraryFlags));
     registry.setValue(keyPath({libraryKey, u"HELPDIR"}), {}, libraryFolder);
 
     for (const InterfaceRegistration& entry : control.interfaces) {
@@ -138,13 +141,23 @@ Outcome removeControlRegistration(Registry& registry, const ControlRegistration&
 }
 
 Outcome registerControl(const ControlRegistration& control) {
-    return remember(updateRegistry(
-        [&](Registry& registry) { return writeControlRegistration(registry, control); }));
+    return remember(updateRegistry(registrationLayer(), [&](Registry& registry) {
+        return writeControlRegistration(registry, control);
+    }));
 }
 
 Outcome unregisterControl(const ControlRegistration& control) {
-    return remember(updateRegistry(
-        [&](Registry& registry) { return removeControlRegistration(registry, control); }));
+    return remember(updateRegistry(registrationLayer(), [&](Registry& registry) {
+        return removeControlRegistration(registry, control);
+    }));
+}
+
+void setRegistrationLayer(RegistryLayer layer) {
+    layerOfRegistrations = layer;
+}
+
+RegistryLayer registrationLayer() {
+    return layerOfRegistrations;
 }
 
 QString lastServerMessage() {

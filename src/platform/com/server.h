@@ -17,7 +17,7 @@
 //     CLSID                          default: "{clsid}"
 //   TypeLib\{typeLibrary}\<version>  default: <typeLibraryName>
 //     0\linux64                      default: <libraryPath>
-//     FLAGS                          default: "0"
+//     FLAGS                          default: <typeLibraryFlags> in decimal
 //     HELPDIR                        default: the library's folder
 //   Interface\{iid}                  default: the interface's name (per interface)
 //     ProxyStubClsid32               default: kDispatchProxyStub
@@ -42,6 +42,7 @@
 namespace kob::com {
 
 class Registry;
+enum class RegistryLayer;
 
 // The class that would marshal dispatch interfaces between processes. Hosting
 // is in-process only and never uses it; the entry keeps the layout complete.
@@ -66,6 +67,7 @@ struct ControlRegistration {
     std::uint16_t majorVersion = 1;
     std::uint16_t minorVersion = 0;
     QString typeLibraryName;  // the type library's name; the ProgID's first part when empty
+    std::uint32_t typeLibraryFlags = 0;  // the type library's flags (library_flags)
     std::vector<InterfaceRegistration> interfaces;
     std::uint32_t miscStatus = 0;
     std::uint32_t toolboxBitmap = 0;  // resource number of the toolbox picture in the library
@@ -81,11 +83,18 @@ KOB_COM_EXPORT Outcome writeControlRegistration(Registry& registry,
 KOB_COM_EXPORT Outcome removeControlRegistration(Registry& registry,
                                                  const ControlRegistration& control);
 
-// The same on the registry file of this process, in one change of the file.
-// A failure's message is also kept for lastServerMessage(), because the entry
-// points can hand back only a result code.
+// The same on a registry file of this process (the layer of
+// registrationLayer()), in one change of the file. A failure's message is
+// also kept for lastServerMessage(), because the entry points can hand back
+// only a result code.
 KOB_COM_EXPORT Outcome registerControl(const ControlRegistration& control);
 KOB_COM_EXPORT Outcome unregisterControl(const ControlRegistration& control);
+
+// The registry layer that registerControl() and unregisterControl() change
+// in this process: the user's at first; regsvr --machine chooses the
+// machine-wide one before it calls a library's entry point.
+KOB_COM_EXPORT void setRegistrationLayer(RegistryLayer layer);
+KOB_COM_EXPORT RegistryLayer registrationLayer();
 
 // The message of the last failed registerControl() or unregisterControl() on
 // this thread, cleared by a later success; empty when there is none.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
+#include <functional>
 
 #include "support/test_system.h"
 
@@ -203,6 +205,80 @@ TEST_F(RegistryTest, DefaultFileFollowsTheEnvironment) {
             EXPECT_EQ(path, c.expected);
         }
     }
+}
+
+TEST_F(RegistryTest, MachineFileFollowsTheEnvironment) {
+    struct Case {
+        std::map<QByteArray, QByteArray> environment;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {{{"KOB_DELV_MACHINE_REGISTRY", "/m/reg"}, {"KOB_DELV_REGISTRY", "/r/reg"}}, "/m/reg"},
+        {{{"KOB_DELV_MACHINE_REGISTRY", "rel/reg"}}, test.posix("c") + "/rel/reg"},
+        {{{"KOB_DELV_MACHINE_REGISTRY", ""}}, "/var/lib/kob-delv/registry"},
+        {{{"KOB_DELV_REGISTRY", "/r/reg"}}, "/var/lib/kob-delv/registry"},
+    };
+    for (const Case& c : cases) {
+        test.source().environmentValues = c.environment;
+        EXPECT_EQ(Registry::machineFile(), c.expected);
+        QByteArray path;
+        ASSERT_TRUE(Registry::fileOf(RegistryLayer::Machine, path).succeeded());
+        EXPECT_EQ(path, c.expected);
+    }
+}
+
+TEST_F(RegistryTest, LookupsSeeTheMachineRegistryUnderTheUsers) {
+    const auto write = [](RegistryLayer layer, const std::function<void(Registry&)>& change) {
+        const Outcome outcome = updateRegistry(layer, [&](Registry& registry) {
+            change(registry);
+            return Outcome::success();
+        });
+        ASSERT_TRUE(outcome.succeeded()) << outcome.message.toStdString();
+    };
+    write(RegistryLayer::Machine, [](Registry& registry) {
+        registry.setValue(u"CLSID\\{A}\\InprocServer32", {}, u"/usr/lib/a.so"_qs);
+        registry.setValue(u"CLSID\\{A}\\InprocServer32", u"ThreadingModel", u"Apartment"_qs);
+        registry.setValue(u"CLSID\\{B}\\InprocServer32", {}, u"/usr/lib/b.so"_qs);
+        registry.createKey(u"CLSID\\{B}\\Control");
+    });
+    EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(file)));
+    Registry merged;
+    QString description;
+    ASSERT_TRUE(loadRegistry(merged, &description).succeeded());
+    EXPECT_EQ(merged.stringValue(u"clsid\\{a}\\inprocserver32", {}), u"/usr/lib/a.so"_qs);
+    EXPECT_TRUE(description.contains(QFile::decodeName(file))) << description.toStdString();
+    EXPECT_TRUE(description.contains(QFile::decodeName(test.posix("machine/registry"))));
+
+    // A user's registration wins, value by value; what only one layer has shows.
+    write(RegistryLayer::User, [](Registry& registry) {
+        registry.setValue(u"Clsid\\{a}\\InprocServer32", {}, u"/home/u/a.so"_qs);
+        registry.setValue(u"CLSID\\{C}", u"Mine", std::uint32_t{7});
+    });
+    ASSERT_TRUE(loadRegistry(merged).succeeded());
+    EXPECT_EQ(merged.stringValue(u"CLSID\\{A}\\InprocServer32", {}), u"/home/u/a.so"_qs);
+    EXPECT_EQ(merged.stringValue(u"CLSID\\{A}\\InprocServer32", u"ThreadingModel"),
+              u"Apartment"_qs);
+    EXPECT_EQ(merged.stringValue(u"CLSID\\{B}\\InprocServer32", {}), u"/usr/lib/b.so"_qs);
+    EXPECT_TRUE(merged.keyExists(u"CLSID\\{B}\\Control"));
+    EXPECT_EQ(merged.value(u"CLSID\\{C}", u"mine"), RegistryValue(std::uint32_t{7}));
+    EXPECT_EQ(merged.subkeys(u"CLSID"), (QStringList{u"{A}"_qs, u"{B}"_qs, u"{C}"_qs}));
+
+    // Emptying the machine registry deletes its file; the user's stays.
+    write(RegistryLayer::Machine, [](Registry& registry) { registry.deleteTree(u"CLSID"); });
+    EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(test.posix("machine/registry"))));
+    ASSERT_TRUE(loadRegistry(merged).succeeded());
+    EXPECT_FALSE(merged.keyExists(u"CLSID\\{B}"));
+    EXPECT_EQ(merged.stringValue(u"CLSID\\{A}\\InprocServer32", {}), u"/home/u/a.so"_qs);
+}
+
+TEST_F(RegistryTest, ADamagedMachineRegistryIsReportedByName) {
+    test.writeFile("machine/registry", "KOB-DELV-REGISTRY 1\nkey A\nnumber \"\" many\n");
+    Registry registry;
+    const Outcome damaged = loadRegistry(registry);
+    EXPECT_EQ(damaged.result, REGDB_E_READREGDB);
+    EXPECT_TRUE(damaged.message.contains(QFile::decodeName(test.posix("machine/registry")) +
+                                         u" is damaged"))
+        << damaged.message.toStdString();
 }
 
 TEST_F(RegistryTest, AMissingFileIsAnEmptyRegistryAndSavingCreatesItsFolders) {

@@ -6,6 +6,7 @@
 #include "platform/com/ref_counted.h"
 #include "platform/com/registry.h"
 #include "platform/com/test_control/probe_identity.h"
+#include "platform/com/type_library.h"
 #include "support/test_system.h"
 
 namespace kob::com {
@@ -30,6 +31,7 @@ ControlRegistration ferret() {
     control.majorVersion = 2;
     control.minorVersion = 0;
     control.typeLibraryName = u"Project1"_qs;
+    control.typeLibraryFlags = library_flags::kControl;
     control.interfaces = {{kFerretInterface, u"_Ferret"_qs}, {kFerretEvents, u"__Ferret"_qs}};
     control.miscStatus = 0x20591;
     control.toolboxBitmap = 30000;
@@ -62,7 +64,7 @@ TEST(ControlRegistration, WritesTheClassItsProgIdTypeLibraryAndInterfaces) {
         {u"Project1.Ferret\\CLSID"_qs, {}, probe::kClass.toString()},
         {library, {}, u"Project1"_qs},
         {library + u"\\0\\linux64", {}, u"/opt/kob delv/libferret.so"_qs},
-        {library + u"\\FLAGS", {}, u"0"_qs},
+        {library + u"\\FLAGS", {}, u"2"_qs},
         {library + u"\\HELPDIR", {}, u"/opt/kob delv"_qs},
         {u"Interface\\" + kFerretInterface.toString(), {}, u"_Ferret"_qs},
         {u"Interface\\" + kFerretEvents.toString(), {}, u"__Ferret"_qs},
@@ -240,10 +242,10 @@ TEST(ServerLifetime, CountsObjectsFactoriesAndLocksForDllCanUnloadNow) {
 }
 
 TEST(LoadedFile, IsTheFileThatHoldsAnAddress) {
-    const auto platform = loadedFileOf(&describeResult);
-    ASSERT_TRUE(platform.has_value());
-    EXPECT_TRUE(platform->startsWith(u'/'));
-    EXPECT_TRUE(platform->endsWith(u"/libkob-platform.so")) << platform->toStdString();
+    const auto runtime = loadedFileOf(&describeResult);
+    ASSERT_TRUE(runtime.has_value());
+    EXPECT_TRUE(runtime->startsWith(u'/'));
+    EXPECT_TRUE(runtime->endsWith(u"/libkob-com.so")) << runtime->toStdString();
 
     const auto executable = loadedFileContaining(&testLifetime);
     ASSERT_TRUE(executable.has_value());

@@ -21,6 +21,7 @@
 #include "platform/com/server.h"
 #include "platform/com/type_library.h"
 #include "platform/com/variant.h"
+#include "platform/com/version_information.h"
 #include "probe_identity.h"
 
 namespace {
@@ -280,3 +281,12 @@ extern "C" __attribute__((visibility("default"))) bool KobLibraryMayUnload() {
     return true;
 }
 #endif
+
+// Version information a host reads without loading the library.
+KOB_DEFINE_VERSION_INFORMATION(
+    "OLESelfRegister\0"
+    "\0"
+    "FileVersion\0"
+    "3.25\0"
+    "Comments\0"
+    "probe, \xC3\xA9t\xC3\xA9");
