@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/ordered_volume_search.h"
 #include "browser/search_engine.h"
 #include "build_info.h"
 #include "catalog/settings.h"
@@ -28,6 +29,8 @@ namespace catalog = kob::catalog;
 namespace platform = kob::platform;
 
 constexpr catalog::WindowSize kDesignSize = catalog::kMainWindowDesignSize;
+// More threads than this only cost memory: volumes are searched a few at a time.
+constexpr int kMostThreads = 256;
 
 std::ostream& operator<<(std::ostream& stream, const QString& text) {
     return stream << text.toStdString();
@@ -183,6 +186,7 @@ struct SearchRequest {
     bool quiet = false;      // no "Found N Files:" line
     bool countOnly = false;  // only the number of hits, on standard output
     qint64 limit = 0;        // stop after this many hits; 0: no limit
+    int threads = 1;         // volumes searched at once
 };
 
 int runSearch(Console& console, const SearchRequest& request) {
@@ -194,43 +198,36 @@ int runSearch(Console& console, const SearchRequest& request) {
     if (!chosen) {
         return kExitError;
     }
-    const browser::SearchText search(request.text);
     BufferedOutput output(console.out());
-    catalog::VolumeBytes volume;
-    std::vector<browser::HitSpan> hits;
+    // Volumes are searched side by side; their hits come in listing order.
+    browser::OrderedVolumeSearch search(*chosen, browser::SearchText(request.text),
+                                        {.threads = request.threads});
+    browser::VolumeHits batch;
+    int shownVolume = -1;
+    QByteArray prefix;
     qint64 found = 0;
-    constexpr int kBatch = 4096;
     const auto limitReached = [&] { return request.limit > 0 && found >= request.limit; };
-    for (const QString& fileName : *chosen) {
-        if (limitReached() || output.failed()) {
-            break;
+    while (!limitReached() && !output.failed() && search.next(batch)) {
+        if (batch.volume != shownVolume) {
+            shownVolume = batch.volume;
+            prefix = QString(u'[' + catalog::displayTitle((*chosen)[shownVolume]) + u']').toUtf8();
         }
-        if (volume.open(fileName)) {
-            continue;  // deleted or unreadable since it was listed: skipped
-        }
-        const QByteArray prefix = QString(u'[' + catalog::displayTitle(fileName) + u']').toUtf8();
-        browser::VolumeScan scan(volume.bytes());
-        for (;;) {
-            hits.clear();
-            const int wanted =
-                request.limit > 0 ? int(std::min<qint64>(kBatch, request.limit - found)) : kBatch;
-            const int got = scan.next(search, wanted, hits);
-            const bool utf8 = scan.encoding() == browser::VolumeEncoding::Utf8;
-            for (const browser::HitSpan hit :
-                 request.countOnly ? std::span<browser::HitSpan>() : std::span(hits)) {
-                output.append(prefix);
-                if (utf8) {
-                    output.append(scan.hitBytes(hit));
-                } else {
-                    output.appendWindows1252(scan.hitBytes(hit));
-                }
-                output.append("\n");
+        const qint64 wanted = request.limit > 0 ? request.limit - found : qint64(batch.hits.size());
+        const auto hits =
+            std::span(batch.hits)
+                .first(std::size_t(std::min<qint64>(wanted, qint64(batch.hits.size()))));
+        const bool utf8 = batch.encoding == browser::VolumeEncoding::Utf8;
+        for (const browser::HitSpan hit : request.countOnly ? hits.first(0) : hits) {
+            output.append(prefix);
+            const QByteArrayView bytes = batch.bytes.sliced(hit.start, hit.length);
+            if (utf8) {
+                output.append(bytes);
+            } else {
+                output.appendWindows1252(bytes);
             }
-            found += got;
-            if (got < wanted || limitReached() || output.failed()) {
-                break;
-            }
+            output.append("\n");
         }
+        found += qint64(hits.size());
     }
     if (request.countOnly) {
         output.append(QByteArray(QByteArray::number(found) + '\n'));
@@ -277,6 +274,17 @@ int searchCommand(const ParsedCommand& line, Console& console) {
                                      u"\"; see \"kob search --help\".");
         }
         request.limit = *limit;
+    }
+    request.threads = browser::OrderedVolumeSearch::defaultThreads();
+    if (line.isSet(QStringLiteral("threads"))) {
+        const QString value = line.value(QStringLiteral("threads"));
+        const std::optional<qint64> threads = positiveNumber(value);
+        if (!threads || *threads > kMostThreads) {
+            return fail(console, u"--threads takes a number of threads from 1 to " +
+                                     QString::number(kMostThreads) + u", not \"" + value +
+                                     u"\"; see \"kob search --help\".");
+        }
+        request.threads = int(*threads);
     }
     return runSearch(console, request);
 }
@@ -349,6 +357,11 @@ const std::vector<CommandSpec>& commands() {
                     {{QStringLiteral("limit")},
                      QStringLiteral("N"),
                      QStringLiteral("Stop after N hits.")},
+                    {{QStringLiteral("threads")},
+                     QStringLiteral("N"),
+                     QStringLiteral("Search N volumes at once (default: one per processor "
+                                    "core; 1 searches them one after another). The output is "
+                                    "the same for every N.")},
                 },
             .run = searchCommand,
         });

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <deque>
 #include <sstream>
@@ -263,6 +264,60 @@ TEST_F(KobSearch, WritesManyHitsWhole) {
     EXPECT_TRUE(output.starts_with("[Music]:\\Music\\track 0.mp3\n[Music]:\\Music\\track 1.mp3\n"));
     EXPECT_TRUE(output.ends_with("\n[Music]:\\Music\\track 39999.mp3\n"));
     EXPECT_EQ(console.errors(), "Found 40000 Files:\n");
+}
+
+// Generated volumes of every kind the search meets: UTF-8 and Windows-1252,
+// empty, without hits, with more hits than a batch, and one that cannot be
+// read. Any number of threads must print what one thread prints, byte for byte.
+TEST_F(KobSearch, PrintsTheSameWithAnyNumberOfThreads) {
+    QRandomGenerator random(1306);
+    const QList<QByteArray> words = {"photo", "Beach", "caf\xC3\xA9", "\xC3\x89T\xC3\x89",
+                                     "doc",   "x",     "Zz",          "\xD0\x94\xD0\xBE\xD0\xBC"};
+    for (int v = 0; v < 23; ++v) {
+        QByteArray content;
+        const int lines = v % 7 == 0 ? 0 : random.bounded(v % 5 == 0 ? 20'000 : 900);
+        for (int i = 0; i < lines; ++i) {
+            content += char('C' + v % 20);
+            content += ":\\";
+            for (int w = random.bounded(1, 5); w > 0; --w) {
+                content += words[random.bounded(int(words.size()))] + '\\';
+            }
+            content += QByteArray::number(i) + "\r\n";
+        }
+        if (v % 6 == 5) {  // Windows-1252: é as one byte
+            content.replace("\xC3\xA9", "\xE9");
+        }
+        const QString title = u"Gen " + QString::number(v).rightJustified(2, u'0');
+        ASSERT_FALSE(catalog::writeVolume(title, catalog::VolumeKind::Open, content));
+    }
+    ASSERT_TRUE(QFile::link(QFile::decodeName(test_.posix("home/nowhere")),
+                            QFile::decodeName(test_.posix("home/Volumes/Gen 07x.kobt"))));
+    for (const QString& text : {u"photo"_qs, u"\u00E9"_qs, u"x"_qs, u"9\\"_qs, u""_qs,
+                                u"\u0434\u043E\u043C"_qs, u"nothing like it"_qs}) {
+        ScriptedConsole one;
+        const int status = search({u"--threads"_qs, u"1"_qs, u"--"_qs, text}, one);
+        for (const char* threads : {"2", "3", "8"}) {
+            ScriptedConsole many;
+            EXPECT_EQ(search({u"--threads"_qs, QString::fromLatin1(threads), u"--"_qs, text}, many),
+                      status);
+            EXPECT_TRUE(many.output() == one.output())
+                << text.toStdString() << " with " << threads << " threads";
+            EXPECT_EQ(many.errors(), one.errors());
+        }
+        ScriptedConsole byDefault;
+        EXPECT_EQ(search({u"--"_qs, text}, byDefault), status);
+        EXPECT_TRUE(byDefault.output() == one.output()) << text.toStdString();
+    }
+}
+
+TEST_F(KobSearch, RefusesABadNumberOfThreads) {
+    for (const char* threads : {"0", "-2", "many", "100000"}) {
+        ScriptedConsole console;
+        EXPECT_EQ(search({u"--threads"_qs, QString::fromLatin1(threads), u"beach"_qs}, console),
+                  kExitError);
+        EXPECT_EQ(console.output(), "");
+        EXPECT_NE(console.errors().find("--threads"), std::string::npos) << console.errors();
+    }
 }
 
 TEST(KobCommand, HelpAndUsageErrors) {
