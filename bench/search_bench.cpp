@@ -93,6 +93,11 @@ void CyrillicText(benchmark::State& state) {
 void ShortText(benchmark::State& state) {
     searchCatalogue(state, u"e", kWholeVolume);
 }
+// Three characters in about 37 % of the entries: the line bookkeeping of
+// many hits.
+void ThreeCharacterText(benchmark::State& state) {
+    searchCatalogue(state, u"jpg", kWholeVolume);
+}
 void EveryEntry(benchmark::State& state) {
     searchCatalogue(state, u"", kWholeVolume);
 }
@@ -102,6 +107,7 @@ BENCHMARK(AccentedText)->Unit(benchmark::kMillisecond);
 BENCHMARK(CommonTextInWindowBatches)->Unit(benchmark::kMillisecond);
 BENCHMARK(CyrillicText)->Unit(benchmark::kMillisecond);
 BENCHMARK(ShortText)->Unit(benchmark::kMillisecond);
+BENCHMARK(ThreeCharacterText)->Unit(benchmark::kMillisecond);
 BENCHMARK(EveryEntry)->Unit(benchmark::kMillisecond);
 
 // Telling the encoding alone: one validity pass over every volume.

@@ -25,6 +25,13 @@ std::uint32_t bitsOf(int movemask) {
     return static_cast<std::uint32_t>(movemask);
 }
 
+// A hint only: prefetching never faults, even past the end of the data.
+void prefetch(const std::uint8_t* bytes, qsizetype ahead) {
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(bytes) +
+                                               static_cast<std::uintptr_t>(ahead)),
+                 _MM_HINT_T1);
+}
+
 struct ProbeClassesAvx2 {
     __m256i firstMask;
     __m256i firstValue;
@@ -62,8 +69,10 @@ bool hasAvx2() {
     return supported;
 }
 
-qsizetype findCandidateSse2(const std::uint8_t* data, qsizetype from, qsizetype end,
-                            const Probe& probe) {
+namespace {
+
+qsizetype findCandidateSse2From(const std::uint8_t* data, qsizetype from, qsizetype end,
+                                const Probe& probe, qsizetype prefetchAhead) {
     const __m128i firstMask = _mm_set1_epi8(asChar(probe.first.mask));
     const __m128i firstValue = _mm_set1_epi8(asChar(probe.first.value));
     const __m128i secondMask = _mm_set1_epi8(asChar(probe.second.mask));
@@ -72,6 +81,9 @@ qsizetype findCandidateSse2(const std::uint8_t* data, qsizetype from, qsizetype 
     const std::uint8_t* second = data + probe.secondOffset;
     qsizetype p = from;
     for (; p + 16 <= end; p += 16) {
+        if (prefetchAhead > 0 && (p & 63) < 16) {
+            prefetch(data + p, prefetchAhead);
+        }
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + p));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second + p));
         const __m128i hit =
@@ -90,9 +102,10 @@ qsizetype findCandidateSse2(const std::uint8_t* data, qsizetype from, qsizetype 
     return -1;
 }
 
-__attribute__((target("avx2"))) qsizetype findCandidateAvx2(const std::uint8_t* data,
-                                                            qsizetype from, qsizetype end,
-                                                            const Probe& probe) {
+__attribute__((target("avx2"))) qsizetype findCandidateAvx2From(const std::uint8_t* data,
+                                                                qsizetype from, qsizetype end,
+                                                                const Probe& probe,
+                                                                qsizetype prefetchAhead) {
     const ProbeClassesAvx2 classes{
         _mm256_set1_epi8(asChar(probe.first.mask)), _mm256_set1_epi8(asChar(probe.first.value)),
         _mm256_set1_epi8(asChar(probe.second.mask)), _mm256_set1_epi8(asChar(probe.second.value))};
@@ -101,6 +114,9 @@ __attribute__((target("avx2"))) qsizetype findCandidateAvx2(const std::uint8_t* 
     qsizetype p = from;
     // 64 bytes a round with one branch: candidates are rare.
     for (; p + 64 <= end; p += 64) {
+        if (prefetchAhead > 0) {
+            prefetch(data + p, prefetchAhead);
+        }
         const __m256i low = probeBlockAvx2(first + p, second + p, classes);
         const __m256i high = probeBlockAvx2(first + p + 32, second + p + 32, classes);
         if (!_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high))) {
@@ -122,6 +138,18 @@ __attribute__((target("avx2"))) qsizetype findCandidateAvx2(const std::uint8_t* 
         }
     }
     return -1;
+}
+
+}  // namespace
+
+qsizetype findCandidateSse2(const std::uint8_t* data, qsizetype from, qsizetype end,
+                            const Probe& probe) {
+    return findCandidateSse2From(data, from, end, probe, 0);
+}
+
+qsizetype findCandidateAvx2(const std::uint8_t* data, qsizetype from, qsizetype end,
+                            const Probe& probe) {
+    return findCandidateAvx2From(data, from, end, probe, 0);
 }
 
 qsizetype findLineBreakSse2(const std::uint8_t* data, qsizetype from, qsizetype end) {
@@ -188,10 +216,10 @@ __attribute__((target("avx2"))) qsizetype findLastLineBreakAvx2(const std::uint8
 
 }  // namespace simd
 
-qsizetype findCandidate(const std::uint8_t* data, qsizetype from, qsizetype end,
-                        const Probe& probe) {
-    return simd::hasAvx2() ? simd::findCandidateAvx2(data, from, end, probe)
-                           : simd::findCandidateSse2(data, from, end, probe);
+qsizetype findCandidate(const std::uint8_t* data, qsizetype from, qsizetype end, const Probe& probe,
+                        qsizetype prefetchAhead) {
+    return simd::hasAvx2() ? simd::findCandidateAvx2From(data, from, end, probe, prefetchAhead)
+                           : simd::findCandidateSse2From(data, from, end, probe, prefetchAhead);
 }
 
 qsizetype findLineBreak(const std::uint8_t* data, qsizetype from, qsizetype end) {

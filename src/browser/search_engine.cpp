@@ -32,6 +32,7 @@ struct BytePattern {
 // variants all have one encoded length, so that the run has fixed byte
 // offsets; a candidate is then checked exactly around it.
 struct CodePointPattern {
+    std::vector<char32_t> text;  // folded
     std::vector<std::vector<char32_t>> variants;
     qsizetype runFirst = 0;  // the run's first character
     qsizetype runBytes = 0;  // 0: no such run; lines are then compared one by one
@@ -227,6 +228,7 @@ BytePattern bytePatternOf(const std::vector<char32_t>& text,
 CodePointPattern codePointPatternOf(const std::vector<char32_t>& text,
                                     const CaseFoldingTable& folding) {
     CodePointPattern pattern;
+    pattern.text = text;
     // The encoded length shared by every variant of each character, or 0.
     std::vector<qsizetype> lengths;
     for (const char32_t c : text) {
@@ -480,7 +482,10 @@ int VolumeScan::scanPattern(const Pattern& pattern, qsizetype end, int maxHits,
     int found = 0;
     qsizetype from = position_;
     while (found < maxHits) {
-        const qsizetype candidate = findCandidate(data_, from, candidatesEnd, pattern.probe);
+        // While this piece is searched in the cache, the next one comes in
+        // from memory.
+        const qsizetype candidate =
+            findCandidate(data_, from, candidatesEnd, pattern.probe, kPieceBytes);
         if (candidate < 0) {
             break;
         }
@@ -525,11 +530,22 @@ std::optional<VolumeScan::Match> VolumeScan::matchAround(const CodePointPattern&
             --start;
         }
     }
+    // An ASCII byte is a character of its own, and its folding tells at once
+    // whether it matches: the common case, without decoding.
+    const auto& asciiFolding = CaseFoldingTable::instance().asciiByteFolding();
     qsizetype at = start;
-    for (const auto& variants : pattern.variants) {
+    for (std::size_t i = 0; i < pattern.variants.size(); ++i) {
         if (at >= end) {
             return std::nullopt;
         }
+        if (data_[at] < 0x80) {
+            if (asciiFolding[data_[at]] != pattern.text[i]) {
+                return std::nullopt;
+            }
+            ++at;
+            continue;
+        }
+        const auto& variants = pattern.variants[i];
         const qsizetype length = utf8Length(data_[at]);
         if (at + length > end || std::find(variants.begin(), variants.end(),
                                            decodeUtf8(data_ + at, length)) == variants.end()) {
