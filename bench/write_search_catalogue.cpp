@@ -1,8 +1,11 @@
 // Writes the search benchmarks' catalogue into a folder, so that the kob tool
 // can be timed on it, and tells how often each benchmark text is found:
 //
-//   write_search_catalogue FOLDER        (or KOB_BENCH_CATALOGUE=FOLDER)
+//   write_search_catalogue FOLDER [VOLUMES]   (or KOB_BENCH_CATALOGUE=FOLDER)
 //   KOB_DELV_HOME=FOLDER kob search photos
+//
+// VOLUMES (default 20) volumes of 100,000 entries each: 100 make the ten
+// million paths (about 850 MB) that the all-cores comparison searches.
 
 #include <QString>
 #include <algorithm>
@@ -33,10 +36,15 @@ int main(int argc, char* argv[]) {
     const QString folder =
         argc > 1 ? QString::fromLocal8Bit(argv[1]) : qEnvironmentVariable("KOB_BENCH_CATALOGUE");
     if (folder.isEmpty()) {
-        std::fprintf(stderr, "Usage: write_search_catalogue FOLDER (or KOB_BENCH_CATALOGUE)\n");
+        std::fprintf(stderr,
+                     "Usage: write_search_catalogue FOLDER [VOLUMES] (or KOB_BENCH_CATALOGUE)\n");
         return 2;
     }
-    const std::vector<GeneratedVolume> volumes = kob::bench::generateCatalogue();
+    kob::bench::CatalogueShape shape;
+    if (argc > 2) {
+        shape.volumes = std::max(1, QString::fromLocal8Bit(argv[2]).toInt());
+    }
+    const std::vector<GeneratedVolume> volumes = kob::bench::generateCatalogue(shape);
     if (const QString problem = kob::bench::writeCatalogue(folder, volumes); !problem.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(problem));
         return 2;
