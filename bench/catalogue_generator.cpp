@@ -232,6 +232,52 @@ std::vector<GeneratedVolume> generateCatalogue(const CatalogueShape& shape) {
     return volumes;
 }
 
+GeneratedVolume generateVariedVolume(int entries, quint32 seed) {
+    QRandomGenerator random(seed);
+    const auto below = [&](int bound) { return random.bounded(bound); };
+    const auto pick = [&](const QStringList& words) -> const QString& {
+        return words[below(int(words.size()))];
+    };
+    const auto longName = [&](int length) {
+        QString name;
+        while (name.size() < length) {
+            name += pick(below(3) == 0 ? kOtherFolders : kAsciiFolders) + u' ';
+        }
+        return name.left(length).trimmed();
+    };
+    GeneratedVolume volume;
+    volume.title = u"Varied"_qs;
+    volume.content.reserve(qsizetype(entries) * 110);
+    for (int i = 0; i < entries; ++i) {
+        QString path = u"V:\\"_qs;
+        const int depth = 1 + below(10);
+        const int harbour = i % 2 == 0 ? below(depth) : -1;
+        for (int level = 0; level < depth; ++level) {
+            if (level == harbour) {
+                path += u"Harbour "_qs + QString::number(below(100));
+            } else if (below(3) == 0) {
+                path += pick(kOtherFolders);
+            } else {
+                path += pick(kAsciiFolders);
+            }
+            path += u'\\';
+        }
+        const int roll = below(10'000);
+        if (roll == 0) {
+            path += longName(1000 + below(3000));
+        } else if (roll < 100) {
+            path += longName(100 + below(150));
+        } else {
+            path += (below(3) == 0 ? pick(kOtherNames) : pick(kStems)) + u'_' +
+                    QString::number(below(1000));
+        }
+        path += u'.' + pick(kExtensions);
+        volume.content += path.toUtf8();
+        volume.content += "\r\n";
+    }
+    return volume;
+}
+
 QString writeCatalogue(const QString& folder, const std::vector<GeneratedVolume>& volumes) {
     const QString volumesFolder = folder + u"/Volumes";
     if (!QDir().mkpath(volumesFolder)) {

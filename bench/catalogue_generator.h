@@ -32,6 +32,13 @@ inline constexpr auto kCommonText = u"photos";
 // An accented word in about a tenth of the entries:
 inline constexpr auto kAccentedText = u"\u00E9t\u00E9";
 
+// One volume of a million paths of varied depth (1 to 10 folders) and width:
+// a third with names beyond ASCII, one in a hundred with a name of 100 to
+// 250 characters, one in ten thousand with a name of 1,000 to 4,000. Half of
+// the paths pass through a folder named after kVariedText.
+GeneratedVolume generateVariedVolume(int entries = 1'000'000, quint32 seed = 20261213);
+inline constexpr auto kVariedText = u"harbour";
+
 // Writes the volumes as open volume files into folder/Volumes (made when
 // missing), so the kob tool can search them with KOB_DELV_HOME=folder.
 // Returns an error message, or nothing.

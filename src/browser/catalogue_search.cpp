@@ -41,7 +41,7 @@ public:
         const qint64 size = volume_.size();
         window_.setVolumeProgress(size, 0);
         VolumeScan scan(volume_);
-        const QString prefix = u'[' + title + u']';
+        const QByteArray prefix = QString(u'[' + title + u']').toUtf8();
         int hitsSinceYield = 0;
         int batchLimit = kFirstHitsBeforeYield;
         for (;;) {
@@ -50,12 +50,17 @@ public:
             hits_.clear();
             const int got = scan.next(currentText(), wanted, hits_);
             if (got > 0) {
-                QStringList lines;
-                lines.reserve(got);
+                // The hit lines go to the list as UTF-8, whatever the volume's encoding.
+                const bool utf8 = scan.encoding() == VolumeEncoding::Utf8;
+                lines_.clear();
                 for (const HitSpan& hit : hits_) {
-                    lines.append(prefix + scan.hitText(hit));
+                    if (utf8) {
+                        lines_.append(prefix, scan.hitBytes(hit));
+                    } else {
+                        lines_.appendWindows1252(prefix, scan.hitBytes(hit));
+                    }
                 }
-                window_.appendResults(lines);
+                window_.appendResults(lines_);
                 found_ = true;
                 window_.setVolumeProgress(size, size - scan.remainingBytes());
                 hitsSinceYield += got;
@@ -92,6 +97,7 @@ private:
     const int generation_;
     QByteArray volume_;  // reused from volume to volume
     std::vector<HitSpan> hits_;
+    ResultLines lines_;  // reused from batch to batch
     bool found_ = false;
 };
 

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "browser/result_lines.h"
+
 namespace kob::browser {
 
 // The parts of the main window the search works on.
@@ -37,7 +39,7 @@ public:
     virtual void focusSearchText() = 0;
 
     virtual void clearResults() = 0;
-    virtual void appendResults(const QStringList& lines) = 0;
+    virtual void appendResults(const ResultLines& lines) = 0;
     virtual int resultCount() const = 0;
     // Sets the result list's horizontal extent from its items.
     virtual void updateResultExtent() = 0;

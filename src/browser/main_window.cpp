@@ -486,7 +486,7 @@ void MainWindow::focusSearchText() {
 void MainWindow::clearResults() {
     results_->clear();
 }
-void MainWindow::appendResults(const QStringList& lines) {
+void MainWindow::appendResults(const ResultLines& lines) {
     results_->append(lines);
 }
 int MainWindow::resultCount() const {

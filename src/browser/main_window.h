@@ -92,7 +92,7 @@ private:
     void setFoundLabel(const QString& text) override;
     void focusSearchText() override;
     void clearResults() override;
-    void appendResults(const QStringList& lines) override;
+    void appendResults(const ResultLines& lines) override;
     int resultCount() const override;
     void updateResultExtent() override;
     void setOverallProgress(int maximum, int value) override;

@@ -38,8 +38,7 @@ void ResultLines::append(const QString& line) {
 void ResultLines::append(const ResultLines& lines) {
     const qsizetype base = text_.size();
     text_.append(lines.text_);
-    ends_.reserve(ends_.size() + lines.ends_.size());
-    for (const qsizetype end : lines.ends_) {
+    for (const qsizetype end : lines.ends_) {  // grows geometrically, unlike an exact reserve
         ends_.push_back(base + end);
     }
 }

@@ -1,12 +1,19 @@
 #pragma once
-// The result list's lines, with the width of the widest one kept as lines
-// are added, so that a list of a million hit lines is never measured again
-// on a resize. Only a line that could be the widest is laid out exactly.
+// The result list's lines, with the width of the widest one, so that a list
+// of a million hit lines is never measured again on a resize.
+//
+// Lines are kept as UTF-8 in one block (ResultLines). Each added line is
+// bounded cheaply from its characters' advances; only a line whose bound
+// passes the widest width measured so far is remembered, and such lines are
+// laid out exactly when the widest width is asked for, widest bound first,
+// until no bound left passes the widest: the outcome is that of measuring
+// every line exactly, for a handful of exact measurements.
 
 #include <QObject>
 #include <QStringList>
 #include <vector>
 
+#include "browser/result_lines.h"
 #include "browser/text_width.h"
 
 namespace kob::browser {
@@ -17,23 +24,35 @@ public:
     // Lines are measured in this font; widths are kept in twips.
     ResultListModel(const QFont& font, double twipsPerPixel, QObject* parent = nullptr);
 
-    int count() const { return static_cast<int>(lines_.size()); }
-    const QString& line(int row) const { return lines_[static_cast<std::size_t>(row)]; }
-    // The widest line's width in twips; 0 for an empty list.
-    float widestWidth() const { return widest_; }
+    int count() const { return static_cast<int>(lines_.count()); }
+    QString line(int row) const { return lines_.line(row); }
+    QByteArrayView lineUtf8(int row) const { return lines_.utf8(row); }
+    // The widest line's width in twips, at most the largest 32-bit integer; 0
+    // for an empty list.
+    float widestWidth() const;
 
-    void append(const QStringList& lines);
+    void append(const ResultLines& lines);
     void clear();
 
 Q_SIGNALS:
     void changed();
 
 private:
+    // A line that may be wider than the widest measured so far.
+    struct Candidate {
+        double bound;  // upper bound in pixels
+        double estimate;
+        int row;
+        bool operator<(const Candidate& other) const { return bound < other.bound; }
+    };
+    // Measures the candidates that can still be the widest.
+    void settle() const;
+
     TextWidth width_;
     double twipsPerPixel_;
-    std::vector<QString> lines_;  // grows geometrically, unlike appending whole lists
-    float widest_ = 0;
-    double widestPixels_ = 0;
+    ResultLines lines_;
+    mutable std::vector<Candidate> candidates_;  // a heap, widest bound on top
+    mutable double widestPixels_ = 0;
 };
 
 }  // namespace kob::browser

@@ -7,11 +7,14 @@
 #include <algorithm>
 
 #include "browser/result_list_model.h"
+#include "browser/text_width.h"
 
 namespace kob::browser {
 namespace {
 
 constexpr int kTextMargin = 2;
+// Lines up to this many bytes are drawn whole.
+constexpr qsizetype kWholeLineBytes = 4096;
 
 }  // namespace
 
@@ -97,8 +100,24 @@ void ResultListView::paintEvent(QPaintEvent*) {
                                              QPalette::Highlight));
         }
         painter.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
-        painter.drawText(x, line.top() + fontMetrics().ascent(), model_->line(row));
+        drawLine(painter, x, line.top() + fontMetrics().ascent(), model_->lineUtf8(row));
     }
+}
+
+// A line of any length costs what its visible part costs: a long one is laid
+// out only from just before the left edge to just after the right one.
+void ResultListView::drawLine(QPainter& painter, int x, int baseline, QByteArrayView utf8) {
+    if (utf8.size() <= kWholeLineBytes) {
+        painter.drawText(x, baseline, QString::fromUtf8(utf8));
+        return;
+    }
+    if (!width_ || width_->first != font()) {
+        width_.emplace(font(), TextWidth(font()));
+    }
+    const TextWidth::Part part =
+        width_->second.visiblePart(utf8, -x, -x + double(viewport()->width()));
+    painter.drawText(QPointF(x + part.x, baseline),
+                     QString::fromUtf8(utf8.sliced(part.start, part.end - part.start)));
 }
 
 void ResultListView::resizeEvent(QResizeEvent* event) {

@@ -5,6 +5,11 @@
 // a list box's horizontal extent: 0 means no horizontal scroll bar.
 
 #include <QAbstractScrollArea>
+#include <QFont>
+#include <optional>
+#include <utility>
+
+#include "browser/text_width.h"
 
 namespace kob::browser {
 
@@ -35,10 +40,13 @@ private:
     int rowHeight() const;
     int visibleRows() const;
     void updateScrollRanges();
+    void drawLine(QPainter& painter, int x, int baseline, QByteArrayView utf8);
 
     const ResultListModel* model_ = nullptr;
     int extent_ = 0;
     int current_ = -1;
+    // Advances in the list's font, for drawing parts of long lines.
+    std::optional<std::pair<QFont, TextWidth>> width_;
 };
 
 }  // namespace kob::browser

@@ -1,5 +1,7 @@
 #include "text_width.h"
 
+#include <algorithm>
+
 namespace kob::browser {
 namespace {
 
@@ -7,10 +9,35 @@ namespace {
 // it (a few per cent in text fonts); the slack keeps the bound safe.
 constexpr double kLayoutSlack = 0.15;
 constexpr double kLayoutSlackPixels = 4;
+// How far the part of a line that is drawn reaches beyond the visible edges,
+// for the estimate's error over the part.
+constexpr double kPartMarginPixels = 64;
+
+bool isContinuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// The code point at `at` in valid UTF-8, and where the next one starts.
+char32_t decodeAt(QByteArrayView utf8, qsizetype& at) {
+    const auto lead = static_cast<unsigned char>(utf8[at++]);
+    if (lead < 0x80) {
+        return lead;
+    }
+    const int more = lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    char32_t c = lead & (0x3F >> more);
+    for (int i = 0; i < more && at < utf8.size(); ++i) {
+        c = c << 6 | (static_cast<unsigned char>(utf8[at++]) & 0x3Fu);
+    }
+    return c;
+}
 
 }  // namespace
 
-TextWidth::TextWidth(const QFont& font) : metrics_(font), advances_(0x10000, -1.0F) {}
+TextWidth::TextWidth(const QFont& font) : metrics_(font), advances_(0x10000, -1.0F) {
+    for (std::size_t c = 0; c < asciiAdvances_.size(); ++c) {
+        asciiAdvances_[c] = static_cast<float>(advance(char32_t(c)));
+    }
+}
 
 double TextWidth::exact(const QString& text) const {
     return metrics_.horizontalAdvance(text);
@@ -19,19 +46,87 @@ double TextWidth::exact(const QString& text) const {
 double TextWidth::estimate(const QString& text) const {
     double width = 0;
     for (const QChar c : text) {
-        float& advance = advances_[c.unicode()];
-        if (advance < 0) {
-            // Half a surrogate pair has no advance of its own: take the widest.
-            advance = static_cast<float>(c.isSurrogate() ? metrics_.maxWidth()
-                                                         : metrics_.horizontalAdvance(c));
-        }
-        width += static_cast<double>(advance);
+        width += advance(c.unicode());
     }
     return width;
 }
 
 double TextWidth::upperBound(const QString& text) const {
-    return estimate(text) * (1 + kLayoutSlack) + kLayoutSlackPixels;
+    return upperBoundOf(estimate(text));
+}
+
+double TextWidth::advance(char32_t c) const {
+    if (c >= 0x10000) {
+        return 2 * advance(0xD800);  // as its two halves in a QString
+    }
+    float& advance = advances_[c];
+    if (advance < 0) {
+        // Half a surrogate pair has no advance of its own: take the widest.
+        const QChar unit(static_cast<char16_t>(c));
+        advance = static_cast<float>(unit.isSurrogate() ? metrics_.maxWidth()
+                                                        : metrics_.horizontalAdvance(unit));
+    }
+    return static_cast<double>(advance);
+}
+
+double TextWidth::estimateUtf8(QByteArrayView utf8) const {
+    double width = 0;
+    for (qsizetype at = 0; at < utf8.size();) {
+        const auto byte = static_cast<unsigned char>(utf8[at]);
+        if (byte < 0x80) {
+            width += static_cast<double>(asciiAdvances_[byte]);
+            ++at;
+        } else {
+            width += advance(decodeAt(utf8, at));
+        }
+    }
+    return width;
+}
+
+double TextWidth::upperBoundOf(double estimate) {
+    return estimate * (1 + kLayoutSlack) + kLayoutSlackPixels;
+}
+
+double TextWidth::lowerBoundOf(double estimate) {
+    return std::max(0.0, (estimate - kLayoutSlackPixels) / (1 + kLayoutSlack));
+}
+
+double TextWidth::exactUtf8(QByteArrayView utf8) const {
+    double width = 0;
+    for (qsizetype start = 0; start < utf8.size();) {
+        qsizetype end = std::min(utf8.size(), start + kPieceBytes);
+        while (end < utf8.size() && isContinuation(utf8[end])) {
+            --end;
+        }
+        width += metrics_.horizontalAdvance(QString::fromUtf8(utf8.sliced(start, end - start)));
+        start = end;
+    }
+    return width;
+}
+
+TextWidth::Part TextWidth::visiblePart(QByteArrayView utf8, double left, double right) const {
+    Part part;
+    const double from = left - kPartMarginPixels;
+    const double to = right + kPartMarginPixels;
+    qsizetype at = 0;
+    double x = 0;
+    // Up to the first character that ends after `from`.
+    while (at < utf8.size()) {
+        qsizetype next = at;
+        const double width = advance(decodeAt(utf8, next));
+        if (x + width > from) {
+            break;
+        }
+        x += width;
+        at = next;
+    }
+    part.start = at;
+    part.x = x;
+    while (at < utf8.size() && x < to) {
+        x += advance(decodeAt(utf8, at));
+    }
+    part.end = at;
+    return part;
 }
 
 }  // namespace kob::browser
