@@ -1,19 +1,23 @@
 #include "registry.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <algorithm>
+#include <set>
 #include <system_error>
 
+#include "json_place.h"
 #include "platform/file_backend.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/system.h"
-#include "text_tokens.h"
+#include "registry_former_text.h"
 
 namespace kob::com {
 namespace {
 
-constexpr QStringView kHeader = u"KOB-DELV-REGISTRY 1";
+const QString kFormat = QStringLiteral("KOB-DELV-REGISTRY 2");
 
 QString display(const QByteArray& posixPath) {
     return QFile::decodeName(posixPath);
@@ -28,7 +32,7 @@ bool isValidKeyName(QStringView name) {
         return false;
     }
     for (const QChar c : name) {
-        if (c == u'\\' || detail::isControlCharacter(c)) {
+        if (c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7F) {
             return false;
         }
     }
@@ -141,99 +145,79 @@ Outcome Registry::save(const QByteArray& posixPath, std::vector<QByteArray>& cre
 }
 
 QByteArray Registry::toText() const {
-    QString text = kHeader + u'\n';
+    QJsonObject keys;
     for (const auto& [path, key] : keys_) {
         if (path.isEmpty()) {
             continue;  // the root holds no values and is always there
         }
-        text += u"key " + path + u'\n';
+        QJsonObject values;
         for (const auto& [name, value] : key.values) {
             if (const auto* string = std::get_if<QString>(&value)) {
-                text +=
-                    u"  string " + detail::quoted(name) + u' ' + detail::quoted(*string) + u'\n';
+                values.insert(name, *string);
             } else {
-                text += u"  number " + detail::quoted(name) + u' ' +
-                        QString::number(std::get<std::uint32_t>(value)) + u'\n';
+                values.insert(name, static_cast<qint64>(std::get<std::uint32_t>(value)));
             }
         }
+        keys.insert(path, values);
     }
-    return text.toUtf8();
+    return QJsonDocument(
+               QJsonObject{{QStringLiteral("format"), kFormat}, {QStringLiteral("keys"), keys}})
+        .toJson(QJsonDocument::Indented);
 }
 
 Outcome Registry::fromText(QByteArrayView text, const QString& source, Registry& out) {
-    const auto damaged = [&](qsizetype line, const QString& reason) {
-        const QString where = line > 0 ? u" at line " + QString::number(line) : QString();
-        return Outcome::failure(REGDB_E_READREGDB,
-                                u"The registry file " + source + u" is damaged" + where + u": " +
-                                    reason +
-                                    u". Move it aside and register the controls again with "
-                                    u"regsvr.");
-    };
-    const auto lines = detail::decodeLines(text);
-    if (!lines) {
-        return damaged(0, QStringLiteral("it is not UTF-8 text"));
-    }
-    Registry registry;
-    if (lines->isEmpty()) {
-        out = std::move(registry);
+    if (text.trimmed().isEmpty()) {
+        out = Registry();
         return Outcome::success();  // an empty file is an empty registry
     }
-    if (lines->front() != kHeader) {
-        return damaged(1, u"the first line is not \"" + kHeader + u'"');
+    if (text.startsWith(detail::kFormerRegistryHeader)) {
+        return detail::readFormerRegistryText(text, source, out);
     }
-    QString currentKey;
-    for (qsizetype index = 1; index < lines->size(); ++index) {
-        const qsizetype lineNumber = index + 1;
-        const QString& line = (*lines)[index];
-        const QString trimmed = line.trimmed();
-        if (trimmed.isEmpty() || trimmed.startsWith(u'#')) {
-            continue;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text.toByteArray(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        return detail::damagedRegistry(source, detail::jsonPlace(text, error.offset),
+                                       error.errorString());
+    }
+    const QJsonObject root = document.object();
+    if (root.value(u"format") != kFormat || !root.value(u"keys").isObject()) {
+        return detail::damagedRegistry(
+            source, QStringLiteral("at its start"),
+            u"it is not {\"format\": \"" + kFormat + u"\", \"keys\": {...}}");
+    }
+    Registry registry;
+    std::set<QString, CaseLess> listed;
+    const QJsonObject keys = root.value(u"keys").toObject();
+    for (auto key = keys.begin(); key != keys.end(); ++key) {
+        const QString where = u"at the key \"" + key.key() + u'"';
+        const auto damaged = [&](const QString& reason) {
+            return detail::damagedRegistry(source, where, reason);
+        };
+        if (!isValidKeyPath(key.key())) {
+            return damaged(QStringLiteral("it is not a key path"));
         }
-        if (trimmed.startsWith(u"key ")) {
-            currentKey = trimmed.mid(4);
-            if (!isValidKeyPath(currentKey)) {
-                return damaged(lineNumber, u"\"" + currentKey + u"\" is not a key path");
+        if (!listed.insert(key.key()).second) {
+            return damaged(QStringLiteral("the key is listed twice, spelt in different cases"));
+        }
+        if (!key->isObject()) {
+            return damaged(QStringLiteral("a key's values are an object {\"name\": value, ...}"));
+        }
+        registry.createKey(key.key());
+        const QJsonObject values = key->toObject();
+        for (auto value = values.begin(); value != values.end(); ++value) {
+            if (registry.value(key.key(), value.key())) {
+                return damaged(u"the value \"" + value.key() +
+                               u"\" appears twice, spelt in different cases");
             }
-            registry.createKey(currentKey);
-            continue;
-        }
-        QString error;
-        const auto tokens = detail::splitTokens(trimmed, error);
-        if (!tokens) {
-            return damaged(lineNumber, error);
-        }
-        const QString& kind = tokens->front().text;
-        if (tokens->front().quoted || (kind != u"string" && kind != u"number")) {
-            return damaged(lineNumber, u"unknown entry " + kind);
-        }
-        if (tokens->size() != 3 || !(*tokens)[1].quoted) {
-            return damaged(lineNumber, u"a " + kind + u" entry is: " + kind + u" \"name\" " +
-                                           (kind == u"string" ? u"\"text\"" : u"number"));
-        }
-        if (currentKey.isEmpty()) {
-            return damaged(lineNumber, QStringLiteral("a value before the first key"));
-        }
-        const QString& name = (*tokens)[1].text;
-        if (registry.value(currentKey, name)) {
-            return damaged(lineNumber, u"the value \"" + name + u"\" appears twice");
-        }
-        const detail::Token& data = (*tokens)[2];
-        if (kind == u"string") {
-            if (!data.quoted) {
-                return damaged(lineNumber, QStringLiteral("a string must be quoted"));
+            const qint64 number = value->toInteger(-1);  // whole numbers only
+            if (value->isString()) {
+                registry.setValue(key.key(), value.key(), value->toString());
+            } else if (value->isDouble() && number >= 0 && number <= 0xFFFFFFFF) {
+                registry.setValue(key.key(), value.key(), static_cast<std::uint32_t>(number));
+            } else {
+                return damaged(u"the value \"" + value.key() +
+                               u"\" is neither a string nor a number from 0 to 4294967295");
             }
-            registry.setValue(currentKey, name, data.text);
-        } else {
-            bool ok = false;
-            const qulonglong number = data.text.toULongLong(&ok, 10);
-            const bool digitsOnly =
-                !data.text.isEmpty() && std::all_of(data.text.cbegin(), data.text.cend(),
-                                                    [](QChar c) { return c >= u'0' && c <= u'9'; });
-            if (data.quoted || !ok || !digitsOnly || number > 0xFFFFFFFFu) {
-                return damaged(lineNumber,
-                               u"\"" + data.text + u"\" is not a number from 0 to 4294967295");
-            }
-            registry.setValue(currentKey, name, static_cast<std::uint32_t>(number));
         }
     }
     out = std::move(registry);

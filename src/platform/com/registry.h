@@ -12,7 +12,7 @@
 // were created with. The value with the empty name is the key's default value.
 // Values are strings or unsigned 32-bit numbers.
 //
-// The whole registry is one text file, read whole and replaced whole in one
+// The whole registry is one JSON file, read whole and replaced whole in one
 // step (a temporary file beside it, flushed, then renamed over it), so a
 // reader sees the registry before or after a change, never half of one.
 //
@@ -61,7 +61,8 @@ public:
 
     // Reads a registry file; a file that does not exist is an empty registry.
     // A file that cannot be read or is damaged gives REGDB_E_READREGDB and a
-    // message naming the file (and the line) and what to do.
+    // message naming the file, the place (line and column, or key) and what
+    // to do.
     static Outcome load(const QByteArray& posixPath, Registry& out);
     // Replaces the file with this registry in one step, creating its folder
     // (and the folders above) where missing. REGDB_E_WRITEREGDB on failure,
@@ -70,7 +71,8 @@ public:
     // The same, adding each folder it made to `createdFolders`.
     Outcome save(const QByteArray& posixPath, std::vector<QByteArray>& createdFolders) const;
 
-    // The file's text, and the registry a text describes. `source` names the
+    // The file's text (JSON, see docs/registry-format.md), and the registry a
+    // text describes, in that format or the former one. `source` names the
     // text in messages.
     QByteArray toText() const;
     static Outcome fromText(QByteArrayView text, const QString& source, Registry& out);

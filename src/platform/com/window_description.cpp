@@ -1,96 +1,110 @@
 #include "window_description.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <algorithm>
+#include <limits>
 #include <system_error>
 
+#include "json_place.h"
 #include "platform/files.h"
 #include "registry.h"
-#include "text_tokens.h"
 
 namespace kob::com {
 namespace {
 
-constexpr QStringView kHeader = u"KOB-DELV-WINDOW 1";
+const QString kFormat = QStringLiteral("KOB-DELV-WINDOW 2");
 
-// The line that stores one property, or nothing for a value the format does not hold.
-std::optional<QString> propertyLine(const QString& name, const Variant& value) {
-    const QString quotedName = detail::quoted(name);
+// A JSON value as it is written, for messages.
+QString jsonText(const QJsonValue& value) {
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.sliced(1, array.size() - 2));
+}
+
+// A property as the file holds it: [name, type] or [name, type, value];
+// nothing for a value the format does not hold.
+std::optional<QJsonArray> propertyEntry(const QString& name, const Variant& value) {
+    const auto entry = [&](QString type, QJsonValue data) {
+        return QJsonArray{name, std::move(type), std::move(data)};
+    };
     if (value.isEmpty()) {
-        return u"  empty " + quotedName;
+        return QJsonArray{name, QStringLiteral("empty")};
     }
     if (const auto number = value.int16()) {
-        return u"  integer " + quotedName + u' ' + QString::number(*number);
+        return entry(QStringLiteral("integer"), *number);
     }
     if (const auto number = value.int32()) {
-        return u"  long " + quotedName + u' ' + QString::number(*number);
+        return entry(QStringLiteral("long"), *number);
     }
     if (const auto flag = value.boolean()) {
-        return u"  boolean " + quotedName + (*flag ? u" true" : u" false");
+        return entry(QStringLiteral("boolean"), *flag);
     }
     if (const auto text = value.string()) {
-        return u"  string " + quotedName + u' ' + detail::quoted(*text);
+        return entry(QStringLiteral("string"), *text);
     }
     if (const auto code = value.error()) {
-        return u"  error " + quotedName + u" 0x" +
-               QString::number(static_cast<std::uint32_t>(*code), 16).toUpper();
+        return entry(
+            QStringLiteral("error"),
+            QString(u"0x" + QString::number(static_cast<std::uint32_t>(*code), 16).toUpper()));
     }
     return std::nullopt;
 }
 
-// The value of a property line; an empty message when it is fine.
-Variant parseValue(QStringView kind, const std::vector<detail::Token>& tokens, QString& problem) {
-    const bool hasData = tokens.size() == 3;
-    if (kind == u"empty") {
-        if (tokens.size() != 2) {
-            problem = QStringLiteral("an empty property is: empty \"name\"");
+// The value of a property entry; `problem` says what is wrong, empty when nothing.
+Variant propertyValue(const QJsonArray& entry, QString& problem) {
+    const QString type = entry.at(1).toString();
+    if (type == u"empty") {
+        if (entry.size() != 2) {
+            problem = QStringLiteral("an empty property is [\"name\", \"empty\"]");
         }
         return {};
     }
-    if (!hasData) {
-        problem = QStringLiteral("a %1 property is: %1 \"name\" value").arg(kind);
+    if (entry.size() != 3) {
+        problem = u"a " + type + u" property is [\"name\", \"" + type + u"\", value]";
         return {};
     }
-    const detail::Token& data = tokens[2];
-    if (kind == u"string") {
-        if (!data.quoted) {
-            problem = QStringLiteral("a string must be quoted");
+    const QJsonValue data = entry.at(2);
+    if (type == u"string") {
+        if (!data.isString()) {
+            problem = jsonText(data) + u" is not a string";
         }
-        return Variant::fromString(data.text);
+        return Variant::fromString(data.toString());
     }
-    if (data.quoted) {
-        problem = u"a " + kind + u" value must not be quoted";
-        return {};
+    if (type == u"integer" || type == u"long") {
+        const bool wide = type == u"long";
+        const qint64 low = wide ? std::numeric_limits<qint32>::min() : -32768;
+        const qint64 high = wide ? std::numeric_limits<qint32>::max() : 32767;
+        const qint64 number = data.toInteger(high + 1);  // whole numbers only
+        if (!data.isDouble() || number < low || number > high) {
+            problem = jsonText(data) + u" is not an integer from " + QString::number(low) +
+                      u" to " + QString::number(high);
+            return {};
+        }
+        return wide ? Variant::fromInt32(static_cast<qint32>(number))
+                    : Variant::fromInt16(static_cast<qint16>(number));
     }
-    bool ok = false;
-    if (kind == u"integer") {
-        const short number = data.text.toShort(&ok, 10);
+    if (type == u"boolean") {
+        if (!data.isBool()) {
+            problem = jsonText(data) + u" is neither true nor false";
+        }
+        return Variant::fromBool(data.toBool());
+    }
+    if (type == u"error") {
+        bool ok = false;
+        const QString text = data.toString();
+        const uint code = text.startsWith(u"0x") ? text.sliced(2).toUInt(&ok, 16) : 0;
         if (!ok) {
-            problem = u"\"" + data.text + u"\" is not an integer from -32768 to 32767";
-        }
-        return Variant::fromInt16(number);
-    }
-    if (kind == u"long") {
-        const int number = data.text.toInt(&ok, 10);
-        if (!ok) {
-            problem = u"\"" + data.text + u"\" is not an integer from -2147483648 to 2147483647";
-        }
-        return Variant::fromInt32(number);
-    }
-    if (kind == u"boolean") {
-        if (data.text != u"true" && data.text != u"false") {
-            problem = u"\"" + data.text + u"\" is neither true nor false";
-        }
-        return Variant::fromBool(data.text == u"true");
-    }
-    if (kind == u"error") {
-        const uint code = data.text.startsWith(u"0x") ? data.text.mid(2).toUInt(&ok, 16) : 0;
-        if (!ok) {
-            problem = u"\"" + data.text + u"\" is not a result code like 0x80020004";
+            problem = jsonText(data) + u" is not a result code like \"0x80020004\"";
         }
         return Variant::fromError(static_cast<HRESULT>(code));
     }
-    problem = QStringLiteral("unknown entry %1").arg(kind);
+    problem = u"unknown type " + jsonText(entry.at(1));
     return {};
+}
+
+bool isProgId(const QString& text) {
+    return Registry::isValidKeyPath(text) && !text.contains(u'\\');
 }
 
 }  // namespace
@@ -107,104 +121,101 @@ Outcome WindowDescription::toText(QByteArray& text) const {
         return Outcome::failure(E_INVALIDARG,
                                 u"The window description cannot be written: " + why + u'.');
     };
-    QString out = kHeader + u'\n';
-    for (std::size_t index = 0; index < controls.size(); ++index) {
-        const ControlDescription& control = controls[index];
+    QJsonArray controlArray;
+    for (const ControlDescription& control : controls) {
         if (control.name.isEmpty()) {
             return invalid(QStringLiteral("a control has no name"));
         }
         if (findControl(control.name) != &control) {
             return invalid(u"two controls are named " + control.name);
         }
-        if (!Registry::isValidKeyPath(control.progId) || control.progId.contains(u'\\')) {
+        if (!isProgId(control.progId)) {
             return invalid(u"the control " + control.name + u" has no valid ProgID");
         }
-        out += u"control " + detail::quoted(control.name) + u' ' + detail::quoted(control.progId) +
-               u'\n';
+        QJsonArray properties;
         for (const QString& name : control.properties.names()) {
             if (name.isEmpty()) {
                 return invalid(u"a property of " + control.name + u" has no name");
             }
-            const auto line = propertyLine(name, *control.properties.value(name));
-            if (!line) {
+            const auto entry = propertyEntry(name, *control.properties.value(name));
+            if (!entry) {
                 return invalid(u"the property " + name + u" of " + control.name +
                                u" holds a reference");
             }
-            out += *line + u'\n';
+            properties.append(*entry);
         }
+        controlArray.append(QJsonObject{{QStringLiteral("name"), control.name},
+                                        {QStringLiteral("progId"), control.progId},
+                                        {QStringLiteral("properties"), properties}});
     }
-    text = out.toUtf8();
+    text = QJsonDocument(QJsonObject{{QStringLiteral("format"), kFormat},
+                                     {QStringLiteral("controls"), controlArray}})
+               .toJson(QJsonDocument::Indented);
     return Outcome::success();
 }
 
 Outcome WindowDescription::fromText(QByteArrayView text, const QString& source,
                                     WindowDescription& out) {
-    const auto damaged = [&](qsizetype line, const QString& reason) {
-        const QString where = line > 0 ? u" at line " + QString::number(line) : QString();
-        return Outcome::failure(E_FAIL, u"The window description " + source + u" is damaged" +
+    const auto damaged = [&](const QString& where, const QString& reason) {
+        return Outcome::failure(E_FAIL, u"The window description " + source + u" is damaged " +
                                             where + u": " + reason +
                                             u". Reinstall the program to restore it.");
     };
-    const auto lines = detail::decodeLines(text);
-    if (!lines) {
-        return damaged(0, QStringLiteral("it is not UTF-8 text"));
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text.toByteArray(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        return damaged(detail::jsonPlace(text, error.offset), error.errorString());
     }
-    if (lines->isEmpty() || lines->front() != kHeader) {
-        return damaged(1, u"the first line is not \"" + kHeader + u'"');
+    const QJsonObject root = document.object();
+    if (root.value(u"format") != kFormat || !root.value(u"controls").isArray()) {
+        return damaged(QStringLiteral("at its start"),
+                       u"it is not {\"format\": \"" + kFormat + u"\", \"controls\": [...]}");
     }
     WindowDescription description;
-    for (qsizetype index = 1; index < lines->size(); ++index) {
-        const qsizetype lineNumber = index + 1;
-        const QString trimmed = (*lines)[index].trimmed();
-        if (trimmed.isEmpty() || trimmed.startsWith(u'#')) {
-            continue;
+    const QJsonArray controlArray = root.value(u"controls").toArray();
+    for (qsizetype index = 0; index < controlArray.size(); ++index) {
+        const QJsonObject object = controlArray.at(index).toObject();
+        const QJsonValue properties = object.value(u"properties");
+        QString where = u"at control " + QString::number(index + 1);
+        if (!object.value(u"name").isString() || !object.value(u"progId").isString() ||
+            !(properties.isArray() || properties.isUndefined())) {
+            return damaged(where, QStringLiteral("a control is {\"name\": \"...\", \"progId\": "
+                                                 "\"...\", \"properties\": [...]}"));
         }
-        QString problem;
-        const auto tokens = detail::splitTokens(trimmed, problem);
-        if (!tokens) {
-            return damaged(lineNumber, problem);
+        ControlDescription control{
+            object.value(u"name").toString(), object.value(u"progId").toString(), {}};
+        if (control.name.isEmpty()) {
+            return damaged(where, QStringLiteral("a control without a name"));
         }
-        const detail::Token& kind = tokens->front();
-        if (kind.quoted) {
-            return damaged(lineNumber, QStringLiteral("a line must start with a word"));
+        where += u" (" + control.name + u')';
+        if (description.findControl(control.name) != nullptr) {
+            return damaged(where, u"a second control named " + control.name);
         }
-        if (kind.text == u"control") {
-            if (tokens->size() != 3 || !(*tokens)[1].quoted || !(*tokens)[2].quoted) {
-                return damaged(lineNumber,
-                               QStringLiteral("a control is: control \"name\" \"ProgID\""));
+        if (!isProgId(control.progId)) {
+            return damaged(where, u"\"" + control.progId + u"\" is not a ProgID");
+        }
+        const QJsonArray entries = properties.toArray();
+        for (qsizetype number = 0; number < entries.size(); ++number) {
+            const QString place = where + u", property " + QString::number(number + 1);
+            const QJsonArray entry = entries.at(number).toArray();
+            if (entry.size() < 2 || !entry.at(0).isString() || !entry.at(1).isString()) {
+                return damaged(place, QStringLiteral("a property is [\"name\", \"type\", value]"));
             }
-            ControlDescription control{(*tokens)[1].text, (*tokens)[2].text, {}};
-            if (control.name.isEmpty()) {
-                return damaged(lineNumber, QStringLiteral("a control without a name"));
+            const QString name = entry.at(0).toString();
+            if (name.isEmpty()) {
+                return damaged(place, QStringLiteral("a property without a name"));
             }
-            if (description.findControl(control.name) != nullptr) {
-                return damaged(lineNumber, u"a second control named " + control.name);
+            if (control.properties.contains(name)) {
+                return damaged(place, u"the property " + name + u" appears twice");
             }
-            if (!Registry::isValidKeyPath(control.progId) || control.progId.contains(u'\\')) {
-                return damaged(lineNumber, u"\"" + control.progId + u"\" is not a ProgID");
+            QString problem;
+            const Variant value = propertyValue(entry, problem);
+            if (!problem.isEmpty()) {
+                return damaged(place, problem);
             }
-            description.controls.push_back(std::move(control));
-            continue;
+            control.properties.write(name, value);
         }
-        if (tokens->size() < 2 || !(*tokens)[1].quoted) {
-            return damaged(lineNumber, u"unknown entry " + kind.text);
-        }
-        const Variant value = parseValue(kind.text, *tokens, problem);
-        if (!problem.isEmpty()) {
-            return damaged(lineNumber, problem);
-        }
-        if (description.controls.empty()) {
-            return damaged(lineNumber, QStringLiteral("a property before the first control"));
-        }
-        const QString& name = (*tokens)[1].text;
-        PropertyBag& properties = description.controls.back().properties;
-        if (name.isEmpty()) {
-            return damaged(lineNumber, QStringLiteral("a property without a name"));
-        }
-        if (properties.contains(name)) {
-            return damaged(lineNumber, u"the property " + name + u" appears twice");
-        }
-        properties.write(name, value);
+        description.controls.push_back(std::move(control));
     }
     out = std::move(description);
     return Outcome::success();

@@ -114,44 +114,105 @@ TEST(Registry, TextIsTheDocumentedForm) {
     registry.setValue(u"Project1.Ferret\\CLSID", {}, u"{B0CDA48C-1EED-4567-8848-1B96C271913B}"_qs);
     registry.setValue(u"Project1.Ferret", u"Flags", std::uint32_t{3});
     registry.createKey(u"Project1.Ferret\\Control");
-    EXPECT_EQ(registry.toText(),
-              "KOB-DELV-REGISTRY 1\n"
-              "key Project1.Ferret\n"
-              "  number \"Flags\" 3\n"
-              "key Project1.Ferret\\CLSID\n"
-              "  string \"\" \"{B0CDA48C-1EED-4567-8848-1B96C271913B}\"\n"
-              "key Project1.Ferret\\Control\n");
+    EXPECT_EQ(registry.toText().toStdString(),
+              "{\n"
+              "    \"format\": \"KOB-DELV-REGISTRY 2\",\n"
+              "    \"keys\": {\n"
+              "        \"Project1.Ferret\": {\n"
+              "            \"Flags\": 3\n"
+              "        },\n"
+              "        \"Project1.Ferret\\\\CLSID\": {\n"
+              "            \"\": \"{B0CDA48C-1EED-4567-8848-1B96C271913B}\"\n"
+              "        },\n"
+              "        \"Project1.Ferret\\\\Control\": {\n"
+              "        }\n"
+              "    }\n"
+              "}\n");
 }
 
-TEST(Registry, DamagedTextIsRefusedWithItsLine) {
+TEST(Registry, DamagedTextIsRefusedWithWhereItIs) {
+    struct Case {
+        QByteArray text;
+        const char* says;
+    };
+    const QByteArray start = "{\"format\": \"KOB-DELV-REGISTRY 2\", \"keys\": {";
+    const Case cases[] = {
+        {"{", "is damaged at line 1, column 2: "},
+        {start + "\n  \"A\": {\"v\": tru}}}", "is damaged at line 2, column "},
+        {"REGISTRY 1\n", "is damaged at line 1, column "},
+        {"\x7F"
+         "ELF\x02\x01\x01\xFF",
+         "is damaged at line 1, column "},
+        {start + "\"\xC3\x28\": {}}}", "is damaged at line 1"},
+        {QByteArray(5000, '['), "is damaged at line 1"},
+        {"[]", "at its start: it is not {\"format\""},
+        {"{\"format\": \"KOB-DELV-REGISTRY 3\", \"keys\": {}}", "at its start"},
+        {"{\"format\": \"KOB-DELV-REGISTRY 2\", \"keys\": []}", "at its start"},
+        {start + "\"A\\\\\\\\B\": {}}}", "at the key \"A\\\\B\": it is not a key path"},
+        {start + "\" A\": {}}}", "at the key \" A\": it is not a key path"},
+        {start + "\"A\": {}, \"a\": {}}}", "at the key \"a\": the key is listed twice"},
+        {start + "\"A\\\\b\": {}, \"a\\\\B\": {}}}", "the key is listed twice"},
+        {start + "\"A\": []}}", "at the key \"A\": a key's values are an object"},
+        {start + "\"A\": {\"v\": \"1\", \"V\": \"2\"}}}", "the value \"v\" appears twice"},
+        {start + "\"A\": {\"v\": true}}}", "the value \"v\" is neither a string nor a number"},
+        {start + "\"A\": {\"v\": -1}}}", "the value \"v\" is neither"},
+        {start + "\"A\": {\"v\": 1.5}}}", "the value \"v\" is neither"},
+        {start + "\"A\": {\"v\": 4294967296}}}", "the value \"v\" is neither"},
+        {start + "\"A\": {\"v\": null}}}", "the value \"v\" is neither"},
+        {start + "\"A\": {\"v\": [1]}}}", "the value \"v\" is neither"},
+    };
+    for (const Case& c : cases) {
+        Registry read;
+        read.setValue(u"Untouched", {}, u"yes"_qs);
+        const Registry before = read;
+        const Outcome outcome = Registry::fromText(c.text, u"/x/registry"_qs, read);
+        EXPECT_EQ(outcome.result, REGDB_E_READREGDB) << c.text.toStdString();
+        EXPECT_TRUE(outcome.message.startsWith(u"The registry file /x/registry is damaged "))
+            << outcome.message.toStdString();
+        EXPECT_TRUE(outcome.message.contains(QString::fromUtf8(c.says)))
+            << outcome.message.toStdString() << " / " << c.says;
+        EXPECT_TRUE(outcome.message.contains(u"regsvr")) << outcome.message.toStdString();
+        EXPECT_EQ(read, before) << c.text.toStdString();
+    }
+}
+
+TEST(Registry, ValueNamesAndKeysMatchIgnoringCaseOnceRead) {
+    Registry read;
+    const Outcome outcome = Registry::fromText(
+        "{\"keys\": {\"A\\\\B\": {\"Name\": 7}, \"a\": {\"\": \"x\"}},"
+        " \"format\": \"KOB-DELV-REGISTRY 2\"}",
+        u"t"_qs, read);
+    ASSERT_TRUE(outcome.succeeded()) << outcome.message.toStdString();
+    EXPECT_EQ(read.value(u"a\\b", u"NAME"), RegistryValue(std::uint32_t{7}));
+    EXPECT_EQ(read.stringValue(u"A", {}), u"x"_qs);
+    EXPECT_EQ(read.subkeys({}), QStringList{u"A"_qs});
+}
+
+TEST(Registry, DamagedFormerTextIsRefusedWithItsLine) {
     struct Case {
         const char* text;
         const char* says;
     };
     const Case cases[] = {
-        {"REGISTRY 1\n", "line 1: the first line"},
-        {"KOB-DELV-REGISTRY 2\n", "line 1: the first line"},
+        {"KOB-DELV-REGISTRY 10\n", "line 1: the first line"},
         {"KOB-DELV-REGISTRY 1\n  string \"\" \"x\"\n", "line 2: a value before the first key"},
-        {"KOB-DELV-REGISTRY 1\nkey A\nbinary \"\" 00\n", "line 3: unknown entry binary"},
-        {"KOB-DELV-REGISTRY 1\nkey A\nstring \"\" \"open\n", "line 3: a quoted string is not"},
+        {"KOB-DELV-REGISTRY 1\nkey A\nbinary \"\" 00\n", "line 3: it is none of"},
+        {"KOB-DELV-REGISTRY 1\nkey A\nstring \"\" \"open\n", "line 3: it is none of"},
         {"KOB-DELV-REGISTRY 1\nkey A\nstring \"\" \"\\q\"\n", "line 3: unknown escape \\q"},
         {"KOB-DELV-REGISTRY 1\nkey A\nstring \"\" \"\\u12\"\n", "line 3: \\u must be"},
-        {"KOB-DELV-REGISTRY 1\nkey A\nstring \"\" bare\n", "line 3: a string must be quoted"},
-        {"KOB-DELV-REGISTRY 1\nkey A\nstring \"x\"\n", "line 3: a string entry is"},
-        {"KOB-DELV-REGISTRY 1\nkey A\nstring \"\" \"a\" \"b\"\n", "line 3: a string entry is"},
+        {"KOB-DELV-REGISTRY 1\nkey A\nstring \"\" bare\n", "line 3: it is none of"},
+        {"KOB-DELV-REGISTRY 1\nkey A\nstring \"x\"\n", "line 3: it is none of"},
+        {"KOB-DELV-REGISTRY 1\nkey A\nstring \"\" \"a\" \"b\"\n", "line 3: it is none of"},
         {"KOB-DELV-REGISTRY 1\nkey A\nnumber \"\" 4294967296\n", "line 3: \"4294967296\" is not"},
-        {"KOB-DELV-REGISTRY 1\nkey A\nnumber \"\" -1\n", "line 3: \"-1\" is not a number"},
-        {"KOB-DELV-REGISTRY 1\nkey A\nnumber \"\" +1\n", "line 3: \"+1\" is not a number"},
-        {"KOB-DELV-REGISTRY 1\nkey A\nnumber \"\" \"1\"\n", "line 3: \"1\" is not a number"},
+        {"KOB-DELV-REGISTRY 1\nkey A\nnumber \"\" -1\n", "line 3: it is none of"},
+        {"KOB-DELV-REGISTRY 1\nkey A\nnumber \"\" +1\n", "line 3: it is none of"},
+        {"KOB-DELV-REGISTRY 1\nkey A\nnumber \"\" \"1\"\n", "line 3: it is none of"},
         {"KOB-DELV-REGISTRY 1\nkey A\\\\B\n", "line 2: \"A\\\\B\" is not a key path"},
         {"KOB-DELV-REGISTRY 1\nkey A\nstring \"v\" \"1\"\nstring \"V\" \"2\"\n",
          "line 4: the value \"V\" appears twice"},
-        {"KOB-DELV-REGISTRY 1\nkey A\nstring \"\"\"x\"\n", "line 3: a quoted string must be"},
-        {"KOB-DELV-REGISTRY 1\nkey A\nstring a\"b\" \"x\"\n", "line 3: a quote inside a word"},
+        {"KOB-DELV-REGISTRY 1\nkey A\nstring \"\"\"x\"\n", "line 3: it is none of"},
+        {"KOB-DELV-REGISTRY 1\nkey A\nstring a\"b\" \"x\"\n", "line 3: it is none of"},
         {"KOB-DELV-REGISTRY 1\nkey \xC3\x28\n", "it is not UTF-8 text"},
-        {"\x7F"
-         "ELF\x02\x01\x01\xFF",
-         "it is not UTF-8 text"},
     };
     for (const Case& c : cases) {
         Registry read;
@@ -168,7 +229,7 @@ TEST(Registry, DamagedTextIsRefusedWithItsLine) {
     }
 }
 
-TEST(Registry, BlankLinesCommentsAndAnEmptyTextAreAccepted) {
+TEST(Registry, FormerTextBlankLinesCommentsAndAnEmptyTextAreAccepted) {
     Registry read;
     ASSERT_TRUE(Registry::fromText("", u"t"_qs, read).succeeded());
     EXPECT_EQ(read, Registry());
@@ -291,8 +352,9 @@ TEST_F(RegistryTest, AMissingFileIsAnEmptyRegistryAndSavingCreatesItsFolders) {
         return Outcome::success();
     });
     ASSERT_TRUE(outcome.succeeded()) << outcome.message.toStdString();
-    EXPECT_EQ(test.readFile("config/deep/registry"),
-              "KOB-DELV-REGISTRY 1\nkey A\nkey A\\B\n  string \"v\" \"1\"\n");
+    Registry expected;
+    expected.setValue(u"A\\B", u"v", u"1"_qs);
+    EXPECT_EQ(test.readFile("config/deep/registry"), expected.toText());
     EXPECT_EQ(loaded().stringValue(u"a\\b", u"V"), u"1"_qs);
 }
 
@@ -321,7 +383,31 @@ TEST_F(RegistryTest, AFailedChangeOrSaveLeavesTheFileAsItWas) {
 
     test.files().clearFaults();
     ASSERT_TRUE(updateRegistry(change).succeeded());
-    EXPECT_EQ(test.readFile("registry"), "KOB-DELV-REGISTRY 1\n");
+    EXPECT_EQ(test.readFile("registry"), Registry().toText());
+}
+
+TEST_F(RegistryTest, AFileOfTheFormerFormatIsReadAndConvertedByTheNextChange) {
+    const QByteArray former =
+        "KOB-DELV-REGISTRY 1\n"
+        "key CLSID\\{B0CDA48C-1EED-4567-8848-1B96C271913B}\\InprocServer32\n"
+        "  string \"\" \"/opt/kob delv/libFerret.so\"\n"
+        "  string \"ThreadingModel\" \"Apartment\"\n"
+        "key CLSID\\{B0CDA48C-1EED-4567-8848-1B96C271913B}\\Control\n"
+        "key Numbers\n"
+        "  number \"Largest\" 4294967295\n";
+    test.writeFile("registry", former);
+    const Registry before = loaded();
+    EXPECT_EQ(
+        before.stringValue(u"clsid\\{b0cda48c-1eed-4567-8848-1b96c271913b}\\inprocserver32", {}),
+        u"/opt/kob delv/libFerret.so"_qs);
+    EXPECT_EQ(test.readFile("registry"), former);  // reading changes nothing
+
+    ASSERT_TRUE(updateRegistry([](Registry&) { return Outcome::success(); }).succeeded());
+    EXPECT_TRUE(test.readFile("registry").startsWith("{\n    \"format\": \"KOB-DELV-REGISTRY 2\""))
+        << test.readFile("registry").toStdString();
+    EXPECT_EQ(loaded(), before);
+    EXPECT_TRUE(before.keyExists(u"CLSID\\{B0CDA48C-1EED-4567-8848-1B96C271913B}\\Control"));
+    EXPECT_EQ(before.value(u"Numbers", u"Largest"), RegistryValue(std::uint32_t{4294967295u}));
 }
 
 TEST_F(RegistryTest, ADamagedOrUnreadableFileIsReportedAndNotOverwritten) {

@@ -170,9 +170,11 @@ TEST(ControlRegistration, GoesToTheRegistryFileAndKeepsTheMessageOfAFailure) {
     test.source().environmentValues["KOB_DELV_REGISTRY"] = test.posix("registry");
     ASSERT_TRUE(registerControl(ferret()).succeeded());
     EXPECT_TRUE(lastServerMessage().isEmpty());
-    EXPECT_TRUE(test.readFile("registry").contains("key Project1.Ferret\\CLSID\n"));
+    Registry written;
+    ASSERT_TRUE(Registry::load(test.posix("registry"), written).succeeded());
+    EXPECT_TRUE(written.keyExists(u"Project1.Ferret\\CLSID"));
     ASSERT_TRUE(unregisterControl(ferret()).succeeded());
-    EXPECT_EQ(test.readFile("registry"), "KOB-DELV-REGISTRY 1\n");
+    EXPECT_EQ(test.readFile("registry"), Registry().toText());
 
     test.writeFile("registry", "KOB-DELV-REGISTRY 1\nvalue\n");
     EXPECT_EQ(registerControl(ferret()).result, REGDB_E_READREGDB);

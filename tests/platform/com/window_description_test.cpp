@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+
 #include "support/test_system.h"
 
 namespace kob::com {
@@ -27,24 +29,30 @@ WindowDescription indexVolumeWindow() {
     return window;
 }
 
-constexpr const char* kIndexVolumeText =
-    "KOB-DELV-WINDOW 1\n"
-    "control \"Ferret1\" \"Project1.Ferret\"\n"
-    "  string \"filename\" \"\"\n"
-    "  integer \"filelistindex\" -1\n"
-    "  string \"filepath\" \"C:\\\\\"\n"
-    "  integer \"folderlistindex\" -1\n"
-    "  string \"folderpath\" \"C:\\\\\"\n"
-    "  string \"list0\" \"\"\n"
-    "  integer \"listindex\" -1\n"
-    "  integer \"drivelistindex\" 1\n"
-    "  string \"drive\" \"c: [SYSTEM]\"\n";
+// As the program's own description is laid out (index_volume_window.kdw).
+constexpr const char* kIndexVolumeText = R"({
+    "format": "KOB-DELV-WINDOW 2",
+    "controls": [
+        {
+            "name": "Ferret1",
+            "progId": "Project1.Ferret",
+            "properties": [
+                ["filename", "string", ""],
+                ["filelistindex", "integer", -1],
+                ["filepath", "string", "C:\\"],
+                ["folderlistindex", "integer", -1],
+                ["folderpath", "string", "C:\\"],
+                ["list0", "string", ""],
+                ["listindex", "integer", -1],
+                ["drivelistindex", "integer", 1],
+                ["drive", "string", "c: [SYSTEM]"]
+            ]
+        }
+    ]
+}
+)";
 
-TEST(WindowDescription, WritesAndReadsTheIndexVolumeWindow) {
-    QByteArray text;
-    ASSERT_TRUE(indexVolumeWindow().toText(text).succeeded());
-    EXPECT_EQ(text, kIndexVolumeText);
-
+TEST(WindowDescription, ReadsAndWritesTheIndexVolumeWindow) {
     WindowDescription read;
     const Outcome outcome = WindowDescription::fromText(kIndexVolumeText, u"t"_qs, read);
     ASSERT_TRUE(outcome.succeeded()) << outcome.message.toStdString();
@@ -52,6 +60,10 @@ TEST(WindowDescription, WritesAndReadsTheIndexVolumeWindow) {
     const ControlDescription* ferret = read.findControl(u"FERRET1");
     ASSERT_NE(ferret, nullptr);
     EXPECT_EQ(ferret->properties.value(u"FilePath"), Variant::fromString(u"C:\\"_qs));
+
+    QByteArray text;
+    ASSERT_TRUE(indexVolumeWindow().toText(text).succeeded());
+    EXPECT_EQ(QJsonDocument::fromJson(text), QJsonDocument::fromJson(kIndexVolumeText));
 }
 
 TEST(WindowDescription, HoldsEveryTypeAndAnyTextExactly) {
@@ -62,7 +74,9 @@ TEST(WindowDescription, HoldsEveryTypeAndAnyTextExactly) {
     control.properties.write(u"on", Variant::fromBool(true));
     control.properties.write(u"off", Variant::fromBool(false));
     control.properties.write(u"missing", Variant::fromError(DISP_E_PARAMNOTFOUND));
-    control.properties.write(u"text \\ \"", Variant::fromString(u"line\nnext\ttab caf\u00E9"_qs));
+    control.properties.write(u"text \\ \"",
+                             Variant::fromString(u"line\nnext\ttab\u0001 caf\u00E9 \U0001F600"_qs));
+    control.properties.write(u"lone", Variant::fromString(QString(QChar(0xDC00))));
     WindowDescription window;
     window.controls = {control, ControlDescription{u"Empty"_qs, u"KobTest.Other"_qs, {}}};
 
@@ -73,53 +87,57 @@ TEST(WindowDescription, HoldsEveryTypeAndAnyTextExactly) {
     EXPECT_EQ(read, window);
 }
 
-TEST(WindowDescription, DamagedTextIsRefusedWithItsLine) {
+TEST(WindowDescription, DamagedTextIsRefusedWithWhereItIs) {
     struct Case {
-        const char* text;
+        QByteArray text;
         const char* says;
     };
+    const QByteArray start = R"({"format": "KOB-DELV-WINDOW 2", "controls": [)";
+    const QByteArray control = start + R"({"name": "A", "progId": "P.Q", "properties": [)";
     const Case cases[] = {
-        {"", "line 1: the first line"},
-        {"KOB-DELV-WINDOW 9\n", "line 1: the first line"},
-        {"KOB-DELV-WINDOW 1\n  long \"x\" 1\n", "line 2: a property before the first control"},
-        {"KOB-DELV-WINDOW 1\ncontrol \"A\"\n", "line 2: a control is"},
-        {"KOB-DELV-WINDOW 1\ncontrol \"\" \"P.Q\"\n", "line 2: a control without a name"},
-        {"KOB-DELV-WINDOW 1\ncontrol \"A\" \"P\\\\Q\"\n", "line 2: \"P\\Q\" is not a ProgID"},
-        {"KOB-DELV-WINDOW 1\ncontrol \"A\" \"P.Q\"\ncontrol \"a\" \"P.Q\"\n",
-         "line 3: a second control named a"},
-        {"KOB-DELV-WINDOW 1\ncontrol \"A\" \"P.Q\"\n  currency \"x\" 1\n",
-         "line 3: unknown entry currency"},
-        {"KOB-DELV-WINDOW 1\ncontrol \"A\" \"P.Q\"\n  integer \"x\" 32768\n",
-         "line 3: \"32768\" is not an integer"},
-        {"KOB-DELV-WINDOW 1\ncontrol \"A\" \"P.Q\"\n  long \"x\" 1.5\n",
-         "line 3: \"1.5\" is not an integer"},
-        {"KOB-DELV-WINDOW 1\ncontrol \"A\" \"P.Q\"\n  long \"x\" \"1\"\n",
-         "line 3: a long value must not be quoted"},
-        {"KOB-DELV-WINDOW 1\ncontrol \"A\" \"P.Q\"\n  boolean \"x\" yes\n",
-         "line 3: \"yes\" is neither true nor false"},
-        {"KOB-DELV-WINDOW 1\ncontrol \"A\" \"P.Q\"\n  error \"x\" 5\n",
-         "line 3: \"5\" is not a result code"},
-        {"KOB-DELV-WINDOW 1\ncontrol \"A\" \"P.Q\"\n  string \"x\" \"a\nb\"\n",
-         "line 3: a quoted string is not closed"},
-        {"KOB-DELV-WINDOW 1\ncontrol \"A\" \"P.Q\"\n  string \"x\"\n", "line 3: a string property"},
-        {"KOB-DELV-WINDOW 1\ncontrol \"A\" \"P.Q\"\n  empty \"x\" 1\n",
-         "line 3: an empty property"},
-        {"KOB-DELV-WINDOW 1\ncontrol \"A\" \"P.Q\"\n  string \"\" \"v\"\n",
-         "line 3: a property without a name"},
-        {"KOB-DELV-WINDOW 1\ncontrol \"A\" \"P.Q\"\n  long \"X\" 1\n  long \"x\" 2\n",
-         "line 4: the property x appears twice"},
-        {"KOB-DELV-WINDOW 1\n\"control\" \"A\" \"P.Q\"\n", "line 2: a line must start with a word"},
-        {"KOB-DELV-WINDOW 1\ncontrol \"A\" \"\xFF\"\n", "it is not UTF-8 text"},
+        {"", "at line 1, column 1: "},
+        {start + "\n{\"name\": \"A\",\n \"progId\": \"P.Q\",}]}", "at line 3, column "},
+        {start + "{\"name\": \"A\", \"progId\": \"\xFF\"}]}", "at line 1"},
+        {R"({"format": "KOB-DELV-WINDOW 1", "controls": []})", "at its start: it is not"},
+        {R"({"format": "KOB-DELV-WINDOW 2"})", "at its start"},
+        {start + R"("A"]})", "at control 1: a control is"},
+        {start + R"({"name": "A"}]})", "at control 1: a control is"},
+        {start + R"({"name": "A", "progId": "P.Q", "properties": {}}]})",
+         "at control 1: a control is"},
+        {start + R"({"name": "", "progId": "P.Q"}]})", "at control 1: a control without a name"},
+        {start + R"({"name": "A", "progId": "P\\Q"}]})",
+         R"(at control 1 (A): "P\Q" is not a ProgID)"},
+        {start + R"({"name": "A", "progId": "P.Q"}, {"name": "a", "progId": "P.Q"}]})",
+         "at control 2 (a): a second control named a"},
+        {control + R"("x"]}]})", "at control 1 (A), property 1: a property is"},
+        {control + R"(["x"]]}]})", "property 1: a property is"},
+        {control + R"([1, "long", 1]]}]})", "property 1: a property is"},
+        {control + R"(["x", "currency", 1]]}]})", R"(property 1: unknown type "currency")"},
+        {control + R"(["x", "integer", 32768]]}]})",
+         "32768 is not an integer from -32768 to 32767"},
+        {control + R"(["x", "integer", -32769]]}]})", "-32769 is not an integer from -32768"},
+        {control + R"(["x", "long", 2147483648]]}]})", "2147483648 is not an integer from"},
+        {control + R"(["x", "long", 1.5]]}]})", "1.5 is not an integer"},
+        {control + R"(["x", "long", "1"]]}]})", R"("1" is not an integer)"},
+        {control + R"(["x", "boolean", "yes"]]}]})", R"("yes" is neither true nor false)"},
+        {control + R"(["x", "error", 5]]}]})", "5 is not a result code"},
+        {control + R"(["x", "error", "0xZ"]]}]})", R"("0xZ" is not a result code)"},
+        {control + R"(["x", "string"]]}]})", R"(a string property is ["name", "string", value])"},
+        {control + R"(["x", "string", 1]]}]})", "1 is not a string"},
+        {control + R"(["x", "empty", 1]]}]})", "an empty property is"},
+        {control + R"(["", "string", "v"]]}]})", "property 1: a property without a name"},
+        {control + R"(["X", "long", 1], ["x", "long", 2]]}]})",
+         "property 2: the property x appears twice"},
     };
     for (const Case& c : cases) {
         WindowDescription read = indexVolumeWindow();
         const Outcome outcome = WindowDescription::fromText(c.text, u"index.kobw"_qs, read);
-        EXPECT_EQ(outcome.result, E_FAIL) << c.text;
-        EXPECT_TRUE(outcome.message.startsWith(u"The window description index.kobw is damaged"))
+        EXPECT_EQ(outcome.result, E_FAIL) << c.text.toStdString();
+        EXPECT_TRUE(outcome.message.startsWith(u"The window description index.kobw is damaged "))
             << outcome.message.toStdString();
         EXPECT_TRUE(outcome.message.contains(QString::fromUtf8(c.says)))
             << outcome.message.toStdString() << " / " << c.says;
-        EXPECT_EQ(read, indexVolumeWindow()) << c.text;
+        EXPECT_EQ(read, indexVolumeWindow()) << c.text.toStdString();
     }
 }
 
@@ -149,7 +167,8 @@ TEST(WindowDescription, SavesAndLoadsThroughTheFileFunctions) {
     TestSystem test;
     const Outcome saved = indexVolumeWindow().save(u"C:\\index.kobw"_qs);
     ASSERT_TRUE(saved.succeeded()) << saved.message.toStdString();
-    EXPECT_EQ(test.readFile("c/index.kobw"), kIndexVolumeText);
+    EXPECT_EQ(QJsonDocument::fromJson(test.readFile("c/index.kobw")),
+              QJsonDocument::fromJson(kIndexVolumeText));
 
     WindowDescription read;
     ASSERT_TRUE(WindowDescription::load(u"C:\\index.kobw"_qs, read).succeeded());
