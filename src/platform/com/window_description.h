@@ -35,7 +35,8 @@ struct KOB_COM_EXPORT WindowDescription {
     // ProgID that is no valid key name, a property without a name.
     Outcome toText(QByteArray& text) const;
     // Reads the text form; `source` names the text in messages. Anything
-    // damaged gives E_FAIL and a message naming the line and the fault.
+    // damaged gives E_FAIL and a message naming where (line and column,
+    // or control and property) and the fault.
     static Outcome fromText(QByteArrayView text, const QString& source, WindowDescription& out);
 
     // The same through a file (any path the platform's file functions take).
