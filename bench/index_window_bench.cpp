@@ -35,12 +35,12 @@ using kob::bench::bestSeconds;
 using kob::bench::secondsOf;
 
 double indexThroughTheWindow() {
-    std::unique_ptr<kob::indexing::IndexVolumeWindow> window;
-    const kob::com::Outcome created = kob::indexing::IndexVolumeWindow::create(nullptr, window);
+    auto created = kob::indexing::IndexVolumeWindow::create(nullptr);
     if (created.failed()) {
-        std::fprintf(stderr, "%s\n", created.message.toLocal8Bit().constData());
+        std::fprintf(stderr, "%s\n", created.outcome.message.toLocal8Bit().constData());
         std::exit(1);
     }
+    const std::unique_ptr<kob::indexing::IndexVolumeWindow> window = std::move(created.value);
     kob::testing::ScriptedMessageBoxes boxes;
     boxes.answers = {kob::platform::IDYES};  // replace the former run's volume
     kob::testing::ModalScript script;

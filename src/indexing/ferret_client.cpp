@@ -1,60 +1,39 @@
 #include "indexing/ferret_client.h"
 
-#include "finder/ferret_identity.h"
-
 namespace kob::indexing {
 
-namespace dispid = kob::finder::ferret::dispid;
-
-com::Outcome FerretClient::create(const QString& progId, const com::PropertyBag* saved,
-                                  std::unique_ptr<FerretClient>& out) {
+Reading<std::unique_ptr<FerretClient>> FerretClient::create(const QString& progId,
+                                                            const com::PropertyBag* saved) {
     std::unique_ptr<com::HostedControl> control;
-    com::Outcome outcome = com::HostedControl::create(progId, nullptr, saved, control);
-    if (outcome.succeeded()) {
-        out.reset(new FerretClient(std::move(control)));
+    Reading<std::unique_ptr<FerretClient>> created;
+    created.outcome = com::HostedControl::create(progId, nullptr, saved, control);
+    if (created.succeeded()) {
+        created.value.reset(new FerretClient(std::move(control)));
     }
-    return outcome;
+    return created;
 }
 
-com::Outcome FerretClient::get(com::DISPID member, com::Variant& value) {
-    return control_->getProperty(member, value);
+Reading<com::Variant> FerretClient::get(com::DISPID member) {
+    Reading<com::Variant> read;
+    read.outcome = control_->getProperty(member, read.value);
+    return read;
 }
 
-com::Outcome FerretClient::get(com::DISPID member, std::int32_t& index, com::Variant& value) {
+Reading<com::Variant> FerretClient::get(com::DISPID member, std::int32_t& index) {
     std::vector<com::Variant> arguments{com::Variant::byRef(&index)};
-    return control_->invoke(member, com::DISPATCH_PROPERTYGET, arguments, &value);
+    Reading<com::Variant> read;
+    read.outcome = control_->invoke(member, com::DISPATCH_PROPERTYGET, arguments, &read.value);
+    return read;
 }
 
 com::Outcome FerretClient::put(com::DISPID member, const com::Variant& value) {
     return control_->setProperty(member, value);
 }
 
-com::Outcome FerretClient::call(com::DISPID member, std::vector<com::Variant>& arguments,
-                                com::Variant* result) {
-    return control_->invoke(member, com::DISPATCH_METHOD, arguments, result);
-}
-
-com::Outcome FerretClient::call(com::DISPID member) {
-    std::vector<com::Variant> none;
-    return call(member, none);
-}
-
-com::Outcome FerretClient::driveEntries(QStringList& out) {
-    com::Variant count;
-    if (com::Outcome read = get(dispid::kDriveListCount, count); read.failed()) {
-        return read;
-    }
-    QStringList entries;
-    const std::int32_t total = numberOf(count);
-    for (std::int32_t index = 0; index < total; ++index) {
-        com::Variant entry;
-        if (com::Outcome read = get(dispid::kDriveList, index, entry); read.failed()) {
-            return read;
-        }
-        entries.append(textOf(entry));
-    }
-    out = std::move(entries);
-    return com::Outcome::success();
+Reading<com::Variant> FerretClient::call(com::DISPID member, std::vector<com::Variant> arguments) {
+    Reading<com::Variant> result;
+    result.outcome = control_->invoke(member, com::DISPATCH_METHOD, arguments, &result.value);
+    return result;
 }
 
 QString textOf(const com::Variant& value) {

@@ -1,11 +1,10 @@
 #pragma once
 // The Ferret control as the program reaches it: created from its
 // registration, with the saved properties of the window that holds it, and
-// called only through Invoke by dispatch identifier. The Index Volume window
-// and the kob tool's "drives" and "index" use it alike.
+// called only through Invoke by dispatch identifier. Only the drive walk
+// (drive_walk.h) uses it; everything else goes through the walk.
 
 #include <QString>
-#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -17,27 +16,32 @@
 
 namespace kob::indexing {
 
+// A value read from the control, or the failure that kept it from being read.
+template <typename T>
+struct [[nodiscard]] Reading {
+    com::Outcome outcome;
+    T value{};
+
+    bool succeeded() const { return outcome.succeeded(); }
+    bool failed() const { return outcome.failed(); }
+};
+
 class FerretClient {
 public:
     // Creates the control registered under progId (in this process's
     // registry), from saved properties when given, else with its defaults.
     // A failure's message names the cause and how to put it right.
-    static com::Outcome create(const QString& progId, const com::PropertyBag* saved,
-                               std::unique_ptr<FerretClient>& out);
+    [[nodiscard]] static Reading<std::unique_ptr<FerretClient>> create(
+        const QString& progId, const com::PropertyBag* saved);
 
     // Reads a property.
-    com::Outcome get(com::DISPID member, com::Variant& value);
+    Reading<com::Variant> get(com::DISPID member);
     // Reads an indexed property. The index goes by reference to the caller's
     // own integer, as a host's variables do.
-    com::Outcome get(com::DISPID member, std::int32_t& index, com::Variant& value);
-    com::Outcome put(com::DISPID member, const com::Variant& value);
+    Reading<com::Variant> get(com::DISPID member, std::int32_t& index);
+    [[nodiscard]] com::Outcome put(com::DISPID member, const com::Variant& value);
     // Calls a method; arguments in their natural order.
-    com::Outcome call(com::DISPID member, std::vector<com::Variant>& arguments,
-                      com::Variant* result = nullptr);
-    com::Outcome call(com::DISPID member);
-
-    // The drive list's entries, in order.
-    com::Outcome driveEntries(QStringList& out);
+    Reading<com::Variant> call(com::DISPID member, std::vector<com::Variant> arguments = {});
 
 private:
     explicit FerretClient(std::unique_ptr<com::HostedControl> control)

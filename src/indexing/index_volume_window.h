@@ -4,14 +4,9 @@
 // being walked, "Stop" abandons the walk, and a pass that found files goes on
 // into the save sequence (save dialog, overwrite question, volume writing).
 //
-// Everything runs on the user-interface thread. The walk yields to the event
-// loop once per folder, and there the timers tick and a click on Stop runs
-// the Begin/Stop handler a second time, nested inside the running one; the
-// pair HaltAnswer/HaltToggle is how the outer run learns it was stopped.
-//
-// The control (Ferret1) is created from its registration with the
-// properties the window's stored description holds, and reached only
-// through Invoke by dispatch identifier.
+// The window holds the controls; what they do is the indexing run's
+// (indexing_run.h), which reaches the control (Ferret1) through the drive
+// walk (drive_walk.h).
 //
 // Closing the window while the handler runs stops the walk first; the
 // handler then ends without touching the window. A volume whose title the
@@ -27,7 +22,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "indexing/ferret_client.h"
+#include "indexing/drive_walk.h"
+#include "indexing/indexing_run.h"
 #include "platform/com/outcome.h"
 
 class QComboBox;
@@ -40,70 +36,80 @@ class QStringListModel;
 
 namespace kob::indexing {
 
-class IndexVolumeWindow final : public QDialog {
+class IndexVolumeWindow final : public QDialog, private IndexWindow {
     Q_OBJECT
 public:
     // Creates the window with its control and runs its load routine. When
     // the control cannot be created there is no window, and the failure
     // names the cause and how to put it right.
-    static com::Outcome create(QWidget* owner, std::unique_ptr<IndexVolumeWindow>& out);
+    [[nodiscard]] static Reading<std::unique_ptr<IndexVolumeWindow>> create(QWidget* owner);
     ~IndexVolumeWindow() override;
     IndexVolumeWindow(const IndexVolumeWindow&) = delete;
     IndexVolumeWindow& operator=(const IndexVolumeWindow&) = delete;
 
     // The window's routines and handlers, as a user's actions run them.
-    void Form_Load();
-    void driveBoxClicked();
-    void beginOrStop();
-    void ReSet();
+    void Form_Load() { run_.load(); }
+    void driveBoxClicked() { run_.driveChosen(); }
+    void beginOrStop() { run_.beginOrStop(); }
+    void ReSet() { run_.reset(); }
     void MakeDirShorter(const QString& folderPath);
 
     // The entries of List1, in order.
     QStringList listEntries() const;
-    std::int16_t haltAnswer() const { return HaltAnswer; }
-    std::int16_t haltToggle() const { return HaltToggle; }
+    std::int16_t haltAnswer() const { return run_.haltAnswer(); }
+    std::int16_t haltToggle() const { return run_.haltToggle(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    IndexVolumeWindow(QWidget* owner, std::unique_ptr<FerretClient> ferret);
+    IndexVolumeWindow(QWidget* owner, std::unique_ptr<DriveWalk> walk);
     void createControls();
-    void timer1Tick();
-    void timer2Tick();
-    // One pass over the drive; false when the handler must end (a failure,
-    // told, or the window closed).
-    bool runPass();
-    void runStop();
-    void runSaveSequence();
-    QByteArray buildVolumeText(const QStringList& entries);
-    void setListEntries(QStringList entries);
-    void clearList();
-    // Tells a failure of the Begin/Stop handler ("Error writing volume file.").
-    void handlerFailed();
-    void unload();
 
-    std::unique_ptr<FerretClient> ferret_;
-    // Form-level state of the Begin/Stop handler.
-    std::int16_t HaltAnswer = 0;
-    std::int16_t HaltToggle = 0;
-    int handlerRuns_ = 0;   // runs of the Begin/Stop handler under way
-    bool closing_ = false;  // closed while the handler ran
+    // IndexWindow
+    void setDriveEntries(const QStringList& entries) override;
+    int driveCount() const override;
+    void chooseDrive(int index) override;
+    std::optional<QString> chosenDrive() const override;
+    QString beginCaption() const override;
+    void setBeginCaption(const QString& caption) override;
+    void setBeginEnabled(bool enabled) override;
+    QString namePattern() const override;
+    QStringList entries() const override { return listEntries(); }
+    int entryCount() const override;
+    void showEntries(QStringList entries) override;
+    void clearEntries() override;
+    void setTotalFiles(const QString& text) override;
+    void setFileCountCaption(const QString& text) override;
+    void showWalkedFolder(const QString& folder) override { MakeDirShorter(folder); }
+    void showListCaption(const QString& caption) override;
+    void startFolderTimer() override { folderTimer_.start(); }
+    void stopFolderTimer() override { folderTimer_.stop(); }
+    void startClearTimer() override { clearTimer_.start(); }
+    void stopClearTimer() override { clearTimer_.stop(); }
+    void setProgressMaximum(int maximum) override;
+    void setProgress(int value) override;
+    void askVolumeTitle() override;
+    void serviceWindow() override;
+    void unload() override;
 
-    QTimer timer1_;
-    QTimer timer2_;
+    std::unique_ptr<DriveWalk> walk_;
+    IndexingRun run_;
+
+    QTimer folderTimer_;  // Timer1
+    QTimer clearTimer_;   // Timer2
     // Children, owned by the window.
-    QComboBox* combo1_ = nullptr;
-    QLineEdit* txtSearch_ = nullptr;
-    QPushButton* cmdSearch_ = nullptr;
-    QLineEdit* txtshortpath_ = nullptr;
-    QLabel* lblpath_ = nullptr;
-    QListView* list1_ = nullptr;
-    QStringListModel* list1Model_ = nullptr;
-    QLabel* label4_ = nullptr;
-    QProgressBar* progressBar1_ = nullptr;
-    QLabel* lblTotalFiles_ = nullptr;
+    QComboBox* driveBox_ = nullptr;
+    QLineEdit* patternField_ = nullptr;
+    QPushButton* beginButton_ = nullptr;
+    QLineEdit* fittedFolderField_ = nullptr;
+    QLabel* folderLabel_ = nullptr;
+    QListView* fileList_ = nullptr;
+    QStringListModel* fileListModel_ = nullptr;
+    QLabel* fileCountLabel_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    QLabel* totalFilesLabel_ = nullptr;
 };
 
 // Opens a new Index Volume window over `owner`, modally, and discards it

@@ -32,7 +32,28 @@ std::optional<VolumeTarget> volumeTargetOf(QStringView pendingVolumePath) {
     if (!catalog::isValidVolumeTitle(target.title)) {
         return std::nullopt;
     }
+    target.filePath = catalog::volumeFilePath(target.title, target.kind);
     return target;
+}
+
+void choosePendingVolume(QStringView title, bool passwordProtected) {
+    PendingVolumePath =
+        title.isEmpty() ? QString() : pendingVolumePathFor(title, passwordProtected);
+}
+
+void cancelPendingVolume() {
+    PendingVolumePath.clear();
+}
+
+PendingVolume pendingVolume() {
+    if (PendingVolumePath.isEmpty()) {
+        return {};
+    }
+    std::optional<VolumeTarget> target = volumeTargetOf(PendingVolumePath);
+    if (!target) {
+        return {PendingVolume::State::Refused, {}};
+    }
+    return {PendingVolume::State::Chosen, std::move(*target)};
 }
 
 bool isRefusedTitleKey(QChar key) {

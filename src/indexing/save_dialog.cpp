@@ -63,18 +63,17 @@ SaveDialog::SaveDialog(QWidget* owner)
 }
 
 void SaveDialog::runOk() {
-    PendingVolumePath = text1_->text();
-    if (PendingVolumePath.isEmpty()) {
+    choosePendingVolume(text1_->text(), check1_->isChecked());
+    if (text1_->text().isEmpty()) {
         platform::messageBox(QStringLiteral("You must type a volume title."),
                              QStringLiteral("Sorry..."));
         return;
     }
-    PendingVolumePath = pendingVolumePathFor(text1_->text(), check1_->isChecked());
     accept();
 }
 
 void SaveDialog::runCancel() {
-    PendingVolumePath.clear();
+    cancelPendingVolume();
     reject();
 }
 
@@ -98,7 +97,7 @@ bool SaveDialog::eventFilter(QObject* watched, QEvent* event) {
 void SaveDialog::closeEvent(QCloseEvent* event) {
     // Only the window manager closes the dialog this way (it has no close
     // box): that is a Cancel.
-    PendingVolumePath.clear();
+    cancelPendingVolume();
     QDialog::closeEvent(event);
 }
 

@@ -2,8 +2,7 @@
 
 #include <ostream>
 
-#include "finder/ferret_identity.h"
-#include "indexing/ferret_client.h"
+#include "indexing/drive_walk.h"
 #include "tools/kob_command.h"
 
 namespace kob::tools {
@@ -14,18 +13,18 @@ int runDrivesCommand(const QStringList& arguments, Console& console) {
                       << "\".\n";
         return kExitError;
     }
-    std::unique_ptr<indexing::FerretClient> ferret;
-    QStringList entries;
-    com::Outcome outcome = indexing::FerretClient::create(
-        QString::fromUtf16(finder::ferret::kProgId), nullptr, ferret);
-    if (outcome.succeeded()) {
-        outcome = ferret->driveEntries(entries);
+    indexing::Reading<std::unique_ptr<indexing::DriveWalk>> walk =
+        indexing::DriveWalk::withDefaults();
+    indexing::Reading<QStringList> entries;
+    if (walk.succeeded()) {
+        entries = walk.value->driveEntries();
     }
+    const com::Outcome& outcome = walk.failed() ? walk.outcome : entries.outcome;
     if (outcome.failed()) {
         console.err() << "kob: " << outcome.message.toStdString() << '\n';
         return kExitError;
     }
-    for (const QString& entry : entries) {
+    for (const QString& entry : entries.value) {
         console.out() << entry.toStdString() << '\n';
     }
     return kExitSuccess;

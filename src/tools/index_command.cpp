@@ -9,11 +9,7 @@
 #include <ostream>
 
 #include "catalog/volumes.h"
-#include "finder/ferret_identity.h"
-#include "indexing/drive_readiness.h"
-#include "indexing/ferret_client.h"
-#include "indexing/index_window_description.h"
-#include "platform/event_loop.h"
+#include "indexing/drive_walk.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "tools/drives_command.h"
@@ -24,11 +20,8 @@ namespace {
 
 namespace catalog = kob::catalog;
 namespace platform = kob::platform;
-namespace id = kob::finder::ferret::dispid;
-using com::Variant;
-using indexing::FerretClient;
-using indexing::numberOf;
-using indexing::textOf;
+using indexing::DriveWalk;
+using indexing::WholeDriveWalk;
 
 const QString kNotReady = QStringLiteral("Please place a disk in the drive and close the door.");
 
@@ -81,9 +74,9 @@ std::optional<QChar> driveLetterOf(const QString& drive) {
 // every tenth of a second.
 class Progress {
 public:
-    Progress(Console& console, FerretClient& ferret)
+    Progress(Console& console, DriveWalk& walk)
         : console_(console),
-          ferret_(ferret),
+          walk_(walk),
           shown_(dynamic_cast<ProcessConsole*>(&console) != nullptr && ::isatty(STDERR_FILENO)) {
         timer_.start();
     }
@@ -100,16 +93,15 @@ public:
             return;
         }
         timer_.restart();
-        Variant folder;
-        if (ferret_.get(id::kSearchingInDir, folder).succeeded()) {
-            console_.err() << "\r\033[KIndexing " << textOf(folder).left(100) << std::flush;
+        if (const std::optional<QString> folder = walk_.folderBeingWalked()) {
+            console_.err() << "\r\033[KIndexing " << folder->left(100) << std::flush;
             drawn_ = true;
         }
     }
 
 private:
     Console& console_;
-    FerretClient& ferret_;
+    DriveWalk& walk_;
     const bool shown_;
     bool drawn_ = false;
     QElapsedTimer timer_;
@@ -122,88 +114,35 @@ struct IndexRequest {
     bool overwrite = false;
 };
 
-// The walk itself, as the window runs it; the entries found, or the exit
-// status of a failure (which is told).
+// The walk of the whole drive; the entries found, or the exit status of a
+// failure (which is told).
 int walkDrive(Console& console, const IndexRequest& request, QStringList& found) {
     // The control as the Index Volume window creates it.
-    com::ControlDescription ferret1;
-    std::unique_ptr<FerretClient> ferret;
-    com::Outcome created = indexing::indexWindowFerret(ferret1);
-    if (created.succeeded()) {
-        created = FerretClient::create(ferret1.progId, &ferret1.properties, ferret);
+    indexing::Reading<std::unique_ptr<DriveWalk>> walk = DriveWalk::forIndexWindow();
+    if (walk.failed()) {
+        return fail(console, walk.outcome.message);
     }
-    if (created.failed()) {
-        return fail(console, created.message);
-    }
-    QStringList entries;
-    if (com::Outcome listed = ferret->driveEntries(entries); listed.failed()) {
-        return fail(console, listed.message);
-    }
-    const auto entry = std::find_if(entries.begin(), entries.end(), [&](const QString& text) {
-        return !text.isEmpty() && text[0].toLower() == request.letter;
-    });
-    if (entry == entries.end() || !indexing::driveIsReady(*entry)) {
-        return fail(console, kNotReady);
-    }
-
-    Variant drive;
-    com::Outcome step = ferret->call(id::kResetSearch);
-    if (step.succeeded()) {
-        step = ferret->put(id::kDrive, Variant::fromString(*entry));
-    }
-    if (step.succeeded()) {
-        step = ferret->get(id::kDrive, drive);
-    }
-    if (step.failed()) {
-        return fail(console, step.message);
-    }
-    // Writing Drive reports no failure: read back which drive the control is on.
-    const QString selected = textOf(drive);
-    if (selected.isEmpty() || selected[0].toLower() != request.letter) {
-        return fail(console, kNotReady);
-    }
-    std::vector<Variant> driveArgument{Variant::fromString(selected)};
-    Variant root;
-    step = ferret->call(id::kDriveLatterOnly, driveArgument, &root);
-    if (step.succeeded()) {
-        step = ferret->put(id::kFolderPath, root);
-    }
-    if (step.failed()) {
-        return fail(console, step.message);
-    }
-
     ConsoleMessageBoxes boxes(console);
+    WholeDriveWalk walked;
     {
-        Progress progress(console, *ferret);
-        const platform::ScopedYieldHook yields([&progress] { progress.tick(); });
-        std::vector<Variant> pattern{Variant::fromString(QStringLiteral("*.*"))};
-        step = ferret->call(id::kSearch, pattern);
+        Progress progress(console, *walk.value);
+        walked = indexing::walkWholeDrive(
+            *walk.value, request.letter,
+            {[&progress] { progress.tick(); }, [&boxes] { return boxes.shown; }});
     }
-    if (step.failed()) {
-        return fail(console, step.message);
+    switch (walked.status) {
+        case WholeDriveWalk::Status::Walked:
+            found = std::move(walked.entries);
+            return kExitSuccess;
+        case WholeDriveWalk::Status::NotReady:
+            return fail(console, kNotReady);
+        case WholeDriveWalk::Status::Failed:
+            return fail(console, walked.outcome.message);
+        case WholeDriveWalk::Status::WalkReported:
+            return fail(console,
+                        QStringLiteral("the walk of the drive failed; nothing was written."));
     }
-    if (boxes.shown > 0) {
-        return fail(console, QStringLiteral("the walk of the drive failed; nothing was written."));
-    }
-    Variant count;
-    if (step = ferret->get(id::kListCount, count); step.failed()) {
-        return fail(console, step.message);
-    }
-    const std::int32_t total = numberOf(count);
-    QStringList paths;
-    paths.reserve(total);
-    for (std::int32_t index = 0; index < total; ++index) {
-        Variant path;
-        if (step = ferret->get(id::kList, index, path); step.failed()) {
-            return fail(console, step.message);
-        }
-        paths.append(textOf(path));
-    }
-    if (step = ferret->call(id::kResetSearch); step.failed()) {
-        return fail(console, step.message);
-    }
-    found = std::move(paths);
-    return kExitSuccess;
+    return kExitError;
 }
 
 int indexDrive(Console& console, const IndexRequest& request) {

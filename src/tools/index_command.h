@@ -1,10 +1,8 @@
 #pragma once
 // "kob index [--protected] [--overwrite] DRIVE TITLE": indexes a drive into
-// a new volume of the catalogue, driving the Ferret control exactly as the
-// Index Volume window does: created from its registration with the window's
-// saved properties, then ResetSearch; Drive set to the drive's entry;
-// FolderPath set to DriveLatterOnly(Drive); Search("*.*"); ListCount and
-// List(0 .. ListCount - 1); ResetSearch.
+// a new volume of the catalogue, through the drive walk the Index Volume
+// window uses (indexing/drive_walk.h: walkWholeDrive), which stops at the
+// first failed step and checks the drive the control reads back.
 //
 // DRIVE is a letter, a letter and a colon, or a drive entry ("d: [BACKUP]").
 // Exit status:

@@ -53,8 +53,9 @@ protected:
     }
 
     void open() {
-        const com::Outcome created = IndexVolumeWindow::create(nullptr, window);
-        ASSERT_TRUE(created.succeeded()) << created.message.toStdString();
+        Reading<std::unique_ptr<IndexVolumeWindow>> created = IndexVolumeWindow::create(nullptr);
+        ASSERT_TRUE(created.succeeded()) << created.outcome.message.toStdString();
+        window = std::move(created.value);
     }
     QPushButton& begin() { return *control<QPushButton>(*window, "CmdSearch"); }
     QComboBox& driveBox() { return *control<QComboBox>(*window, "Combo1"); }

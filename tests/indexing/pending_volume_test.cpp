@@ -30,6 +30,26 @@ TEST(PendingVolume, RefusesWhatNamesNoVolumeOfTheCatalogueFolder) {
     }
 }
 
+TEST(PendingVolume, TheDialogsAnswerIsReadBackAsChosenCancelledOrRefused) {
+    choosePendingVolume(u"Games 1", true);
+    EXPECT_EQ(PendingVolumePath, u"Volumes\\Games 1.kobd");
+    PendingVolume pending = pendingVolume();
+    ASSERT_EQ(pending.state, PendingVolume::State::Chosen);
+    EXPECT_EQ(pending.target.title, u"Games 1");
+    EXPECT_EQ(pending.target.kind, VolumeKind::Protected);
+    EXPECT_EQ(pending.target.filePath, catalog::volumeFilePath(u"Games 1", VolumeKind::Protected));
+
+    choosePendingVolume(u"", false);  // OK on an empty title leaves nothing pending
+    EXPECT_EQ(pendingVolume().state, PendingVolume::State::Cancelled);
+
+    choosePendingVolume(u"..\\x", false);  // a pasted title
+    EXPECT_EQ(pendingVolume().state, PendingVolume::State::Refused);
+
+    cancelPendingVolume();
+    EXPECT_TRUE(PendingVolumePath.isEmpty());
+    EXPECT_EQ(pendingVolume().state, PendingVolume::State::Cancelled);
+}
+
 TEST(PendingVolume, TheTitleFieldRefusesTheKeysOfCharactersNoTitleHolds) {
     for (const char16_t key : u"*/:?<>|\"\\\t\n\r") {
         if (key != 0) {

@@ -71,11 +71,12 @@ int main(int argc, char* argv[]) {
           "d/BEACH/DATA/LEVEL1.DAT", "d/BEACH/DATA/LEVEL2.DAT", "d/AUTORUN.INF"}) {
         system.writeFile(file, "bytes");
     }
-    std::unique_ptr<kob::indexing::IndexVolumeWindow> indexing;
-    if (kob::indexing::IndexVolumeWindow::create(&window, indexing).failed()) {
+    auto created = kob::indexing::IndexVolumeWindow::create(&window);
+    if (created.failed()) {
         std::fputs("the Ferret control could not be created\n", stderr);
         return 1;
     }
+    const std::unique_ptr<kob::indexing::IndexVolumeWindow> indexing = std::move(created.value);
     indexing->show();
     bool indexSaved = false;
     bool dialogSaved = false;

@@ -1,0 +1,168 @@
+#include "indexing/drive_walk.h"
+
+#include <algorithm>
+
+#include "finder/ferret_identity.h"
+#include "indexing/drive_readiness.h"
+#include "indexing/index_window_description.h"
+#include "platform/event_loop.h"
+
+namespace kob::indexing {
+namespace {
+
+namespace dispid = kob::finder::ferret::dispid;
+using com::Variant;
+
+Reading<std::unique_ptr<DriveWalk>> failedWith(com::Outcome outcome) {
+    return {std::move(outcome), nullptr};
+}
+
+// The entries of a list property: its count, then each item by index.
+Reading<QStringList> listOf(FerretClient& ferret, com::DISPID countMember, com::DISPID itemMember) {
+    const Reading<Variant> count = ferret.get(countMember);
+    if (count.failed()) {
+        return {count.outcome, {}};
+    }
+    const std::int32_t total = numberOf(count.value);
+    QStringList items;
+    items.reserve(total);
+    for (std::int32_t index = 0; index < total; ++index) {
+        const Reading<Variant> item = ferret.get(itemMember, index);
+        if (item.failed()) {
+            return {item.outcome, {}};
+        }
+        items.append(textOf(item.value));
+    }
+    return {com::Outcome::success(), std::move(items)};
+}
+
+}  // namespace
+
+Reading<std::unique_ptr<DriveWalk>> DriveWalk::forIndexWindow() {
+    com::ControlDescription ferret1;
+    if (com::Outcome described = indexWindowFerret(ferret1); described.failed()) {
+        return failedWith(std::move(described));
+    }
+    Reading<std::unique_ptr<FerretClient>> created =
+        FerretClient::create(ferret1.progId, &ferret1.properties);
+    if (created.failed()) {
+        return failedWith(std::move(created.outcome));
+    }
+    return {com::Outcome::success(),
+            std::unique_ptr<DriveWalk>(new DriveWalk(std::move(created.value)))};
+}
+
+Reading<std::unique_ptr<DriveWalk>> DriveWalk::withDefaults() {
+    Reading<std::unique_ptr<FerretClient>> created =
+        FerretClient::create(QString::fromUtf16(finder::ferret::kProgId), nullptr);
+    if (created.failed()) {
+        return failedWith(std::move(created.outcome));
+    }
+    return {com::Outcome::success(),
+            std::unique_ptr<DriveWalk>(new DriveWalk(std::move(created.value)))};
+}
+
+Reading<QStringList> DriveWalk::driveEntries() {
+    return listOf(*ferret_, dispid::kDriveListCount, dispid::kDriveList);
+}
+
+com::Outcome DriveWalk::forgetWalk() {
+    return ferret_->call(dispid::kResetSearch).outcome;
+}
+
+com::Outcome DriveWalk::chooseDrive(const QString& driveEntry) {
+    return ferret_->put(dispid::kDrive, Variant::fromString(driveEntry));
+}
+
+Reading<QString> DriveWalk::chosenDrive() {
+    const Reading<Variant> drive = ferret_->get(dispid::kDrive);
+    return {drive.outcome, textOf(drive.value)};
+}
+
+com::Outcome DriveWalk::startAtRootOf(const QString& drive) {
+    const Reading<Variant> root =
+        ferret_->call(dispid::kDriveLatterOnly, {Variant::fromString(drive)});
+    if (root.failed()) {
+        return root.outcome;
+    }
+    return ferret_->put(dispid::kFolderPath, root.value);
+}
+
+com::Outcome DriveWalk::walk(const QString& pattern) {
+    return ferret_->call(dispid::kSearch, {Variant::fromString(pattern)}).outcome;
+}
+
+Reading<QStringList> DriveWalk::entries() {
+    return listOf(*ferret_, dispid::kListCount, dispid::kList);
+}
+
+bool DriveWalk::walking() {
+    const Reading<Variant> flag = ferret_->get(dispid::kSearchFlag);
+    return flag.succeeded() && numberOf(flag.value) != 0;
+}
+
+std::optional<QString> DriveWalk::folderBeingWalked() {
+    const Reading<Variant> folder = ferret_->get(dispid::kSearchingInDir);
+    if (folder.failed()) {
+        return std::nullopt;
+    }
+    return textOf(folder.value);
+}
+
+WholeDriveWalk walkWholeDrive(DriveWalk& walk, QChar letter, const WalkWatch& watch) {
+    using Status = WholeDriveWalk::Status;
+    const auto failed = [](Status status, com::Outcome outcome = {}) {
+        return WholeDriveWalk{status, std::move(outcome), {}};
+    };
+    const Reading<QStringList> drives = walk.driveEntries();
+    if (drives.failed()) {
+        return failed(Status::Failed, drives.outcome);
+    }
+    const QChar wanted = letter.toLower();
+    const auto entry = std::find_if(
+        drives.value.begin(), drives.value.end(),
+        [&](const QString& text) { return !text.isEmpty() && text[0].toLower() == wanted; });
+    if (entry == drives.value.end() || !driveIsReady(*entry)) {
+        return failed(Status::NotReady);
+    }
+    if (com::Outcome step = walk.forgetWalk(); step.failed()) {
+        return failed(Status::Failed, std::move(step));
+    }
+    if (com::Outcome step = walk.chooseDrive(*entry); step.failed()) {
+        return failed(Status::Failed, std::move(step));
+    }
+    const Reading<QString> chosen = walk.chosenDrive();
+    if (chosen.failed()) {
+        return failed(Status::Failed, chosen.outcome);
+    }
+    if (chosen.value.isEmpty() || chosen.value[0].toLower() != wanted) {
+        return failed(Status::NotReady);
+    }
+    if (com::Outcome step = walk.startAtRootOf(chosen.value); step.failed()) {
+        return failed(Status::Failed, std::move(step));
+    }
+
+    const int problemsBefore = watch.problemsReported ? watch.problemsReported() : 0;
+    com::Outcome walked;
+    {
+        const platform::ScopedYieldHook folders(watch.folderEntered ? watch.folderEntered
+                                                                    : std::function<void()>([] {}));
+        walked = walk.walk(QStringLiteral("*.*"));
+    }
+    if (walked.failed()) {
+        return failed(Status::Failed, std::move(walked));
+    }
+    if (watch.problemsReported && watch.problemsReported() > problemsBefore) {
+        return failed(Status::WalkReported);
+    }
+    Reading<QStringList> found = walk.entries();
+    if (found.failed()) {
+        return failed(Status::Failed, found.outcome);
+    }
+    if (com::Outcome step = walk.forgetWalk(); step.failed()) {
+        return failed(Status::Failed, std::move(step));
+    }
+    return {Status::Walked, com::Outcome::success(), std::move(found.value)};
+}
+
+}  // namespace kob::indexing
