@@ -16,6 +16,8 @@
 // search, then painting the list at its start and scrolled to its far end,
 // and the process's peak memory against the line's size.
 
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -67,6 +69,30 @@ double seconds(const std::function<void()>& run) {
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
+// Processor time of this process and of its waited-for children, in seconds:
+// on a busy machine the fairer measure.
+double processorSeconds() {
+    double total = 0;
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        getrusage(who, &usage);
+        total += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    return total;
+}
+
+// Wall and processor time of the fastest of three runs.
+struct Timing {
+    double wall = 1e9;
+    double processor = 1e9;
+    void run(const std::function<void()>& work) {
+        const double before = processorSeconds();
+        wall = std::min(wall, seconds(work));
+        processor = std::min(processor, processorSeconds() - before);
+    }
+};
+
 struct Window {
     Window() {
         if (kob::catalog::createSettingsFile(u"bench", kob::catalog::kMainWindowDesignSize)) {
@@ -97,24 +123,24 @@ int bigList(const QByteArray& home) {
     const std::string kob = std::string(KOB_TOOL) + " search " +
                             QString::fromUtf16(kob::bench::kVariedText).toStdString() + " > '" +
                             output.toStdString() + "' 2>/dev/null";
-    double tool = 1e9;
-    double window = 1e9;
+    Timing tool;
+    Timing window;
     for (int round = 0; round < 3; ++round) {
-        tool = std::min(tool, seconds([&] {
-                            if (std::system(kob.c_str()) != 0) {
-                                std::fprintf(stderr, "kob search failed\n");
-                                std::exit(1);
-                            }
-                        }));
-        window = std::min(window, seconds([&] { w.search(kob::bench::kVariedText); }));
+        tool.run([&] {
+            if (std::system(kob.c_str()) != 0) {
+                std::fprintf(stderr, "kob search failed\n");
+                std::exit(1);
+            }
+        });
+        window.run([&] { w.search(kob::bench::kVariedText); });
     }
     const double rss = statusMegabytes("VmRSS:");  // before reading kob's output
-    double unserviced = 1e9;
+    Timing unserviced;
     {
         // What the search costs without its yields: the engine, the lines, their widths.
         const kob::platform::ScopedYieldHook noServicing([] {});
         for (int round = 0; round < 3; ++round) {
-            unserviced = std::min(unserviced, seconds([&] { w.search(kob::bench::kVariedText); }));
+            unserviced.run([&] { w.search(kob::bench::kVariedText); });
         }
     }
     QFile printed(output);
@@ -130,10 +156,14 @@ int bigList(const QByteArray& home) {
     }
     std::printf("%d hits; hit lines %.1f MB of UTF-8\n", w.results().count(),
                 double(lineBytes) / 1e6);
-    std::printf("  kob search to a file       %.3f s\n", tool);
-    std::printf("  window search              %.3f s\n", window);
-    std::printf("  ratio window / kob search: %.2f (target: at most 4)\n", window / tool);
-    std::printf("  window search, yields doing nothing: %.3f s\n", unserviced);
+    std::printf("  kob search to a file       %.3f s (processor %.3f s)\n", tool.wall,
+                tool.processor);
+    std::printf("  window search              %.3f s (processor %.3f s)\n", window.wall,
+                window.processor);
+    std::printf("  ratio window / kob search: %.2f, by processor time %.2f (target: at most 4)\n",
+                window.wall / tool.wall, window.processor / tool.processor);
+    std::printf("  window search, yields doing nothing: %.3f s (processor %.3f s)\n",
+                unserviced.wall, unserviced.processor);
     std::printf("  RSS after the search: %.1f MiB; 2 x lines + 60 MiB = %.1f MiB\n", rss,
                 2 * double(lineBytes) / (1024 * 1024) + 60);
 

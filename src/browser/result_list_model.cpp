@@ -24,9 +24,15 @@ void ResultListModel::append(const ResultLines& lines) {
     const int first = count();
     lines_.append(lines);
     for (qsizetype i = 0; i < lines.count(); ++i) {
-        const double estimate = width_.estimateUtf8(lines.utf8(i));
+        const QByteArrayView line = lines.utf8(i);
+        // Most lines are told apart from the widest by their length alone.
+        if (TextWidth::upperBoundOf(width_.asciiEstimateBound(line)) <= floorPixels_) {
+            continue;
+        }
+        const double estimate = width_.estimateUtf8(line);
         const double bound = TextWidth::upperBoundOf(estimate);
-        if (bound > widestPixels_) {
+        floorPixels_ = std::max(floorPixels_, TextWidth::lowerBoundOf(estimate));
+        if (bound > floorPixels_) {
             candidates_.push_back({bound, estimate, first + int(i)});
             std::push_heap(candidates_.begin(), candidates_.end());
         }
@@ -50,6 +56,7 @@ void ResultListModel::settle() const {
             widestPixels_ = std::max(widestPixels_, width_.exactUtf8(lines_.utf8(candidate.row)));
         }
     }
+    floorPixels_ = std::max(floorPixels_, widestPixels_);
     candidates_.clear();  // none of the rest can be wider
 }
 
@@ -62,6 +69,7 @@ void ResultListModel::clear() {
     lines_ = ResultLines();  // its memory goes too: the last search may have been big
     candidates_ = {};
     widestPixels_ = 0;
+    floorPixels_ = 0;
     Q_EMIT changed();
 }
 

@@ -3,8 +3,9 @@
 // of a million hit lines is never measured again on a resize.
 //
 // Lines are kept as UTF-8 in one block (ResultLines). Each added line is
-// bounded cheaply from its characters' advances; only a line whose bound
-// passes the widest width measured so far is remembered, and such lines are
+// bounded cheaply: first from its length and the widest ASCII advance, then
+// from its characters' advances. Only a line whose bound passes the least
+// width the widest line is known to have is remembered, and such lines are
 // laid out exactly when the widest width is asked for, widest bound first,
 // until no bound left passes the widest: the outcome is that of measuring
 // every line exactly, for a handful of exact measurements.
@@ -53,6 +54,10 @@ private:
     ResultLines lines_;
     mutable std::vector<Candidate> candidates_;  // a heap, widest bound on top
     mutable double widestPixels_ = 0;
+    // No line is narrower than this: the widest measured, or the least width
+    // of a line whose estimate is known. A line whose bound does not pass it
+    // cannot be the widest.
+    mutable double floorPixels_ = 0;
 };
 
 }  // namespace kob::browser

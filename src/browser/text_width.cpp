@@ -1,6 +1,9 @@
 #include "text_width.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 namespace kob::browser {
 namespace {
@@ -36,7 +39,23 @@ char32_t decodeAt(QByteArrayView utf8, qsizetype& at) {
 TextWidth::TextWidth(const QFont& font) : metrics_(font), advances_(0x10000, -1.0F) {
     for (std::size_t c = 0; c < asciiAdvances_.size(); ++c) {
         asciiAdvances_[c] = static_cast<float>(advance(char32_t(c)));
+        widestAsciiAdvance_ = std::max(widestAsciiAdvance_, double(asciiAdvances_[c]));
     }
+}
+
+double TextWidth::asciiEstimateBound(QByteArrayView utf8) const {
+    std::uint64_t high = 0;
+    qsizetype at = 0;
+    for (; at + 8 <= utf8.size(); at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, utf8.data() + at, sizeof word);
+        high |= word;
+    }
+    for (; at < utf8.size(); ++at) {
+        high |= static_cast<unsigned char>(utf8[at]);
+    }
+    return (high & 0x8080808080808080U) != 0 ? std::numeric_limits<double>::infinity()
+                                             : double(utf8.size()) * widestAsciiAdvance_;
 }
 
 double TextWidth::exact(const QString& text) const {

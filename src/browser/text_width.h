@@ -30,6 +30,10 @@ public:
     // and the pieces differ from the whole by a pair's kerning at each cut.
     double exactUtf8(QByteArrayView utf8) const;
     double estimateUtf8(QByteArrayView utf8) const;
+    // Cheaper than any of those: the most that an estimate of text of only
+    // ASCII characters can be, from its length and the widest ASCII advance;
+    // infinity for text with other characters.
+    double asciiEstimateBound(QByteArrayView utf8) const;
     static double upperBoundOf(double estimate);
     // The least that the exact width of text with this estimate can be.
     static double lowerBoundOf(double estimate);
@@ -52,7 +56,8 @@ private:
 
     QFontMetricsF metrics_;
     std::array<float, 128> asciiAdvances_{};  // filled at once: most characters are ASCII
-    mutable std::vector<float> advances_;     // per UTF-16 unit, filled on first use; < 0: not yet
+    double widestAsciiAdvance_ = 0;
+    mutable std::vector<float> advances_;  // per UTF-16 unit, filled on first use; < 0: not yet
 };
 
 }  // namespace kob::browser
