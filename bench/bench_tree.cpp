@@ -55,6 +55,21 @@ void buildOneWideFolder(const QByteArray& root) {
     }
 }
 
+void buildMillion(const QByteArray& root) {
+    makeFolder(root);
+    for (int top = 0; top < 50; ++top) {
+        const QByteArray upper = root + "/part" + QByteArray::number(top);
+        makeFolder(upper);
+        for (int sub = 0; sub < 1000; ++sub) {
+            const QByteArray folder = upper + "/folder" + QByteArray::number(sub);
+            makeFolder(folder);
+            for (int file = 0; file < 20; ++file) {
+                makeFile(folder + "/document" + QByteArray::number(file) + ".txt");
+            }
+        }
+    }
+}
+
 double bestSeconds(const std::function<double()>& run, int rounds) {
     run();
     double best = 1e9;

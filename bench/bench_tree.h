@@ -16,6 +16,10 @@ inline constexpr int kWideAndDeepFiles = 200000;
 void buildOneWideFolder(const QByteArray& root);
 inline constexpr int kOneWideFolderFiles = 20000;
 
+// 1,000,000 files in 50,000 folders: 50 folders of 1,000 folders of 20 files.
+void buildMillion(const QByteArray& root);
+inline constexpr int kMillionFiles = 1000000;
+
 // The best of `rounds` timed runs, after one to warm the cache. run returns
 // the seconds it took, so that it can leave its setting up out of the time.
 double bestSeconds(const std::function<double()>& run, int rounds = 5);

@@ -95,9 +95,39 @@ QByteArray volumeContent(const QStringList& entries) {
     return content;
 }
 
+// Encoded straight into the content, in one pass and without a string of its
+// own: a million entries make a million lines. The same bytes as
+// encodeSystemText gives (UTF-8, a lone surrogate as "?").
 void appendVolumeLine(QByteArray& content, QStringView entry) {
-    content.append(platform::encodeSystemText(entry));
-    content.append("\r\n", 2);
+    const qsizetype start = content.size();
+    content.resize(start + 3 * entry.size() + 2);  // the most; grows geometrically
+    auto* out = reinterpret_cast<unsigned char*>(content.data() + start);
+    const char16_t* in = entry.utf16();
+    const qsizetype size = entry.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = in[i];
+        if (c < 0x80) {
+            *out++ = static_cast<unsigned char>(c);
+        } else if (c < 0x800) {
+            *out++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+            *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(in[i + 1])) {
+            const char32_t code = QChar::surrogateToUcs4(c, in[++i]);
+            *out++ = static_cast<unsigned char>(0xF0 | (code >> 18));
+            *out++ = static_cast<unsigned char>(0x80 | ((code >> 12) & 0x3F));
+            *out++ = static_cast<unsigned char>(0x80 | ((code >> 6) & 0x3F));
+            *out++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
+        } else if (QChar::isSurrogate(c)) {
+            *out++ = '?';
+        } else {
+            *out++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+            *out++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        }
+    }
+    *out++ = '\r';
+    *out++ = '\n';
+    content.truncate(reinterpret_cast<char*>(out) - content.constData());
 }
 
 std::error_code writeVolume(QStringView title, VolumeKind kind, QByteArrayView content) {

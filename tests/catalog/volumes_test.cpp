@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "platform/codepage.h"
 #include "platform/file_attributes.h"
 #include "support/test_system.h"
 
@@ -22,6 +23,30 @@ TEST(Volumes, AVolumeIsItsEntriesEachEndedByCarriageReturnAndLineFeed) {
     EXPECT_EQ(test.readFile("home/Volumes/Games 1.kobt"),
               QByteArray(
                   "D:\\SETUP.EXE\r\nD:\\DOCS\\MANUAL.TXT\r\nD:\\Fotos\\\xC3\xA9t\xC3\xA9.jpg\r\n"));
+}
+
+// Entries of every kind, lone surrogates included, are each encoded as the
+// system encodes text: the content is their encodings, each with CR LF.
+TEST(Volumes, ContentIsEachEntryEncodedAsSystemText) {
+    const QChar high(char16_t(0xD83D));
+    const QChar low(char16_t(0xDE00));
+    const QStringList entries{u""_qs,
+                              u"C:\\a"_qs,
+                              u"C:\\\u00E9\u0434\u5199\U0001F600"_qs,
+                              u"C:\\end"_qs + high,
+                              QString(low) + u"start"_qs,
+                              u"C:\\"_qs + low + high + u"x"_qs,
+                              QString(5000, u'w')};
+    QByteArray expected;
+    for (const QString& entry : entries) {
+        expected += platform::encodeSystemText(entry) + "\r\n";
+    }
+    EXPECT_EQ(volumeContent(entries), expected);
+    QByteArray appended = "kept\r\n";
+    for (const QString& entry : entries) {
+        appendVolumeLine(appended, entry);
+    }
+    EXPECT_EQ(appended, "kept\r\n" + expected);
 }
 
 TEST(Volumes, ProtectedVolumesAreHiddenAndListedOnlyByTheirPattern) {
