@@ -429,23 +429,24 @@ Outcome updateRegistry(const std::function<Outcome(Registry&)>& change) {
 }
 
 Outcome loadRegistry(Registry& out, QString* description) {
-    QByteArray userFile;
-    if (Outcome located = Registry::defaultFile(userFile); located.failed()) {
-        return located;
-    }
     const QByteArray machineFile = Registry::machineFile();
     Registry merged;
     if (Outcome loaded = Registry::load(machineFile, merged); loaded.failed()) {
         return loaded;
     }
-    Registry user;
-    if (Outcome loaded = Registry::load(userFile, user); loaded.failed()) {
-        return loaded;
-    }
-    merged.overlay(user);
-    if (description != nullptr) {
-        *description =
+    QString names = display(machineFile) + u" (machine-wide)";
+    // A process without a home (a system service, say) still sees the machine's registrations.
+    if (QByteArray userFile; Registry::defaultFile(userFile).succeeded()) {
+        Registry user;
+        if (Outcome loaded = Registry::load(userFile, user); loaded.failed()) {
+            return loaded;
+        }
+        merged.overlay(user);
+        names =
             display(userFile) + u" (with the machine-wide registry " + display(machineFile) + u')';
+    }
+    if (description != nullptr) {
+        *description = names;
     }
     out = std::move(merged);
     return Outcome::success();

@@ -140,7 +140,8 @@ KOB_COM_EXPORT Outcome updateRegistry(const std::function<Outcome(Registry&)>& c
 
 // What lookups see: the machine-wide registry with the user's merged over it
 // (Registry::overlay()), so that a user's registration wins. Either file
-// missing counts as empty; either damaged or unreadable fails the load.
+// missing counts as empty (and so does the user's when Registry::defaultFile()
+// finds none); either damaged or unreadable fails the load.
 // `description`, when given, names the files for messages.
 KOB_COM_EXPORT Outcome loadRegistry(Registry& out, QString* description = nullptr);
 

@@ -324,6 +324,16 @@ TEST_F(RegistryTest, LookupsSeeTheMachineRegistryUnderTheUsers) {
     EXPECT_EQ(merged.value(u"CLSID\\{C}", u"mine"), RegistryValue(std::uint32_t{7}));
     EXPECT_EQ(merged.subkeys(u"CLSID"), (QStringList{u"{A}"_qs, u"{B}"_qs, u"{C}"_qs}));
 
+    // A process with no user registry file to find sees the machine's alone.
+    auto environment = test.source().environmentValues;
+    test.source().environmentValues = {
+        {"KOB_DELV_MACHINE_REGISTRY", environment["KOB_DELV_MACHINE_REGISTRY"]}};
+    ASSERT_TRUE(loadRegistry(merged, &description).succeeded());
+    EXPECT_EQ(merged.stringValue(u"CLSID\\{A}\\InprocServer32", {}), u"/usr/lib/a.so"_qs);
+    EXPECT_FALSE(merged.keyExists(u"CLSID\\{C}"));
+    EXPECT_EQ(description, QFile::decodeName(test.posix("machine/registry")) + u" (machine-wide)");
+    test.source().environmentValues = environment;
+
     // Emptying the machine registry deletes its file; the user's stays.
     write(RegistryLayer::Machine, [](Registry& registry) { registry.deleteTree(u"CLSID"); });
     EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(test.posix("machine/registry"))));
