@@ -25,6 +25,21 @@ bool hasDisplay() {
     return false;
 }
 
+// The main window as the password dialog sees it.
+class MainWindowAsPasswordOwner final : public kob::protection::PasswordDialogOwner {
+public:
+    explicit MainWindowAsPasswordOwner(kob::browser::MainWindow& window) : window_(window) {}
+    QWidget& window() override { return window_; }
+    void reloadVolumeList() override { window_.Form_Load(); }
+    kob::catalog::WindowSize outerSizeTwips() const override { return window_.outerSizeTwips(); }
+    void setPasswordFieldSource(std::function<QString()> source) override {
+        window_.setPasswordFieldSource(std::move(source));
+    }
+
+private:
+    kob::browser::MainWindow& window_;
+};
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -45,8 +60,10 @@ int main(int argc, char* argv[]) {
     kob::catalog::Settings settings;
     kob::browser::MainWindow window(settings);
     window.setAddVolumeAction([&window] { kob::indexing::showIndexVolumeWindow(window); });
-    window.setViewProtectedAction(
-        [&settings, &window] { kob::protection::showPasswordDialog(settings, window); });
+    MainWindowAsPasswordOwner passwordOwner(window);
+    window.setViewProtectedAction([&settings, &passwordOwner] {
+        kob::protection::showPasswordDialog(settings, passwordOwner);
+    });
     window.Form_Load();  // ends the program when the settings file holds no password
     return QApplication::exec();
 }

@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <QString>
 
-#include "browser/artwork.h"
-#include "browser/picture_box.h"
 #include "build_info.h"
+#include "platform/ui/artwork.h"
 #include "platform/ui/fonts.h"
+#include "platform/ui/form_kit.h"
 #include "platform/ui/twips.h"
 
 namespace kob::browser {
@@ -26,30 +26,6 @@ constexpr double kOtherWayRoundLeft = 0;
 // the desktop's colours, so its text must stay dark too.
 const QColor kPictureInk(0x1b, 0x2f, 0x4d);
 
-PictureBox* makePicture(QWidget* parent, const QString& name, const QPixmap& picture,
-                        QRect geometry) {
-    auto* const box = new PictureBox(parent);
-    box->setObjectName(name);
-    box->setPixmap(picture);
-    box->setGeometry(geometry);
-    box->setFocusPolicy(Qt::NoFocus);
-    return box;
-}
-
-// A label with no background of its own, so the picture shows through.
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, const QFont& font,
-                  Qt::Alignment alignment, QRect geometry) {
-    auto* const label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);  // keeps the title's runs of blanks
-    label->setFont(font);
-    label->setAlignment(alignment);
-    label->setAutoFillBackground(false);
-    label->setFocusPolicy(Qt::NoFocus);
-    label->setGeometry(geometry);
-    return label;
-}
-
 void setInk(QLabel& label, const QColor& ink) {
     QPalette palette = label.palette();
     palette.setColor(QPalette::WindowText, ink);
@@ -61,64 +37,66 @@ void setInk(QLabel& label, const QColor& ink) {
 AboutWindow::AboutWindow(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint) {
+    using platform::addLabel;
+    using platform::addPicture;
     using platform::systemFont;
     using platform::twipsRect;
 
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("About"));
-    setWindowIcon(aboutIcon());
+    setWindowIcon(platform::aboutIcon());
     setFixedSize(platform::twipsToPixelsX(kClientWidth), platform::twipsToPixelsY(kClientHeight));
 
     // Created back to front: the pictures first, so the labels and the button
     // lie above them.
-    image1_ =
-        makePicture(this, QStringLiteral("Image1"), aboutPicture(), twipsRect(0, 90, 7965, 2160));
-    image2_ = makePicture(this, QStringLiteral("Image2"), aboutPictureOtherWayRound(),
-                          twipsRect(-45, 45, 7965, 2160));
-    image2_->hide();
+    firstPicture_ =
+        addPicture(this, "Image1", twipsRect(0, 90, 7965, 2160), platform::aboutPicture());
+    secondPicture_ = addPicture(this, "Image2", twipsRect(-45, 45, 7965, 2160),
+                                platform::aboutPictureOtherWayRound());
+    secondPicture_->hide();
 
-    label1_ = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("K  O  B       D  E  L  V"),
-                        systemFont(u"Courier New", 18, true), Qt::AlignCenter,
-                        twipsRect(kLabel1Left, 165, 5970, 435));
-    label3_ = makeLabel(this, QStringLiteral("Label3"),
-                        u"Version " + QString::fromLatin1(kob::build::kVersion) + u" \u00b7 " +
-                            QString::fromLatin1(kob::build::kCompanyName),
-                        systemFont(u"Small Fonts", 5.25, true), Qt::AlignCenter,
-                        twipsRect(kLabel3Left, 585, 2355, 210));
-    makeLabel(
-        this, QStringLiteral("Label2"),
-        QStringLiteral("This program is provided as is, without warranty of any kind, express or "
-                       "implied.\nYou use it at your own risk: its makers accept no liability "
-                       "for any loss or damage."),
-        systemFont(u"Small Fonts", 5.25), Qt::AlignLeft | Qt::AlignVCenter,
-        twipsRect(105, 2160, 6360, 420));
+    // The labels have no background of their own, so the picture shows
+    // through; plain text keeps the title's runs of blanks.
+    titleLabel_ = addLabel(this, "Label1", QStringLiteral("K  O  B       D  E  L  V"),
+                           twipsRect(kLabel1Left, 165, 5970, 435), Qt::AlignCenter);
+    titleLabel_->setFont(systemFont(u"Courier New", 18, true));
+    versionLabel_ = addLabel(this, "Label3",
+                             u"Version " + QString::fromLatin1(kob::build::kVersion) + u" \u00b7 " +
+                                 QString::fromLatin1(kob::build::kCompanyName),
+                             twipsRect(kLabel3Left, 585, 2355, 210), Qt::AlignCenter);
+    versionLabel_->setFont(systemFont(u"Small Fonts", 5.25, true));
+    addLabel(this, "Label2",
+             QStringLiteral("This program is provided as is, without warranty of any kind, express "
+                            "or implied.\nYou use it at your own risk: its makers accept no "
+                            "liability for any loss or damage."),
+             twipsRect(105, 2160, 6360, 420), Qt::AlignLeft | Qt::AlignVCenter)
+        ->setFont(systemFont(u"Small Fonts", 5.25));
     // Label2 lies mostly below the pictures, on the window's own colours.
-    setInk(*label1_, kPictureInk);
-    setInk(*label3_, kPictureInk);
+    setInk(*titleLabel_, kPictureInk);
+    setInk(*versionLabel_, kPictureInk);
 
-    auto* const command1 = new QPushButton(QStringLiteral("OK"), this);
-    command1->setObjectName(QStringLiteral("Command1"));
-    command1->setGeometry(twipsRect(6600, 2040, 1215, 405));
-    command1->setDefault(true);
-    command1->setFocus();
+    auto* const okButton = platform::placeControl(new QPushButton(QStringLiteral("OK"), this),
+                                                  "Command1", twipsRect(6600, 2040, 1215, 405));
+    okButton->setDefault(true);
+    okButton->setFocus();
 
-    connect(image1_, &PictureBox::clicked, this, &AboutWindow::showSecondPicture);
-    connect(image2_, &PictureBox::clicked, this, &AboutWindow::showFirstPicture);
-    connect(command1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(firstPicture_, &platform::PictureBox::clicked, this, &AboutWindow::showSecondPicture);
+    connect(secondPicture_, &platform::PictureBox::clicked, this, &AboutWindow::showFirstPicture);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void AboutWindow::showSecondPicture() {
-    image1_->hide();
-    image2_->show();
-    label1_->move(platform::twipsToPixelsX(kOtherWayRoundLeft), label1_->y());
-    label3_->move(platform::twipsToPixelsX(kOtherWayRoundLeft), label3_->y());
+    firstPicture_->hide();
+    secondPicture_->show();
+    titleLabel_->move(platform::twipsToPixelsX(kOtherWayRoundLeft), titleLabel_->y());
+    versionLabel_->move(platform::twipsToPixelsX(kOtherWayRoundLeft), versionLabel_->y());
 }
 
 void AboutWindow::showFirstPicture() {
-    image2_->hide();
-    image1_->show();
-    label1_->move(platform::twipsToPixelsX(kLabel1Left), label1_->y());
-    label3_->move(platform::twipsToPixelsX(kLabel3Left), label3_->y());
+    secondPicture_->hide();
+    firstPicture_->show();
+    titleLabel_->move(platform::twipsToPixelsX(kLabel1Left), titleLabel_->y());
+    versionLabel_->move(platform::twipsToPixelsX(kLabel3Left), versionLabel_->y());
 }
 
 void showAboutWindow(QWidget* owner) {

@@ -8,9 +8,11 @@
 
 class QLabel;
 
-namespace kob::browser {
-
+namespace kob::platform {
 class PictureBox;
+}
+
+namespace kob::browser {
 
 class AboutWindow : public QDialog {
     Q_OBJECT
@@ -24,11 +26,11 @@ public:
     void showFirstPicture();
 
 private:
-    // Children, owned by the window.
-    PictureBox* image1_;
-    PictureBox* image2_;
-    QLabel* label1_;
-    QLabel* label3_;
+    // Children, owned by the window (design names Image1, Image2, Label1, Label3).
+    platform::PictureBox* firstPicture_;
+    platform::PictureBox* secondPicture_;
+    QLabel* titleLabel_;
+    QLabel* versionLabel_;
 };
 
 // Opens a new About window over `owner` (may be null), modally, and discards

@@ -13,16 +13,15 @@
 #include <cmath>
 
 #include "browser/about_window.h"
-#include "browser/artwork.h"
 #include "browser/extent_list_view.h"
-#include "browser/picture_box.h"
 #include "browser/result_list_model.h"
 #include "browser/result_list_view.h"
 #include "catalog/volumes.h"
 #include "platform/event_loop.h"
 #include "platform/process.h"
-#include "platform/ui/command_button.h"
+#include "platform/ui/artwork.h"
 #include "platform/ui/fonts.h"
+#include "platform/ui/form_kit.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/window_size.h"
 
@@ -36,29 +35,11 @@ namespace {
 constexpr float kDesignClientWidth = 7815;
 constexpr float kDesignClientHeight = 5685;
 
-// Design geometry in twips: left, top, width, height.
-struct Place {
-    float left;
-    float top;
-    float width;
-    float height;
-};
-
-template <typename Widget>
-Widget* place(Widget* widget, const char* name, Place where) {
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(platform::twipsRect(where.left, where.top, where.width, where.height));
-    return widget;
-}
-
-// A label that sizes itself to its text, with a transparent background.
-QLabel* autoSizedLabel(QWidget* parent, const char* name, const QString& text, float left,
-                       float top) {
-    auto* label = place(new QLabel(text, parent), name, {left, top, 0, 0});
-    label->setTextFormat(Qt::PlainText);
-    label->adjustSize();
-    return label;
-}
+using platform::addAutoSizedLabel;
+using platform::addButton;
+using platform::addLabel;
+using platform::placeControl;
+using platform::twipsRect;
 
 void setLeftTwips(QWidget* widget, float left) {
     widget->move(platform::twipsToPixelsX(left), widget->y());
@@ -101,7 +82,7 @@ MainWindow::MainWindow(catalog::Settings& settings, QWidget* parent)
       passwordField_([] { return QString(); }) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("KOB DELV"));
-    setWindowIcon(programIcon());
+    setWindowIcon(platform::programIcon());
     setFont(platform::systemFont(u"MS Sans Serif", 8.25));
     createControls();
     resize(platform::twipsToPixelsX(kDesignClientWidth),
@@ -126,35 +107,34 @@ void MainWindow::keepMinimumSize() {
 MainWindow::~MainWindow() = default;
 
 void MainWindow::createControls() {
-    image1_ = place(new PictureBox(this), "Image1", {3960, 0, 3765, 1020});
-    image1_->setPixmap(bannerPicture());
-    connect(image1_, &PictureBox::clicked, this, [this] { showAboutWindow(this); });
+    image1_ = platform::addPicture(this, "Image1", twipsRect(3960, 0, 3765, 1020),
+                                   platform::bannerPicture());
+    connect(image1_, &platform::PictureBox::clicked, this, [this] { showAboutWindow(this); });
 
-    label1_ =
-        place(new QLabel(QStringLiteral("KOB DELV"), this), "Label1", {3960, 1020, 3735, 255});
-    label1_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label1_ = addLabel(this, "Label1", QStringLiteral("KOB DELV"), twipsRect(3960, 1020, 3735, 255),
+                       Qt::AlignHCenter | Qt::AlignTop);
     label1_->setFont(platform::systemFont(u"MS Sans Serif", 8.25, true));
 
-    label2_ = place(new QLabel(QStringLiteral("         Kob Offline Catalogue -          Delve "
-                                              "Every Volume"),
-                               this),
-                    "Label2", {3960, 1320, 2775, 495});
-    label2_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label2_ =
+        addLabel(this, "Label2",
+                 QStringLiteral("         Kob Offline Catalogue -          Delve Every Volume"),
+                 twipsRect(3960, 1320, 2775, 495), Qt::AlignHCenter | Qt::AlignTop);
     label2_->setWordWrap(true);
 
-    label3_ = autoSizedLabel(this, "Label3", QStringLiteral("Search Text:"), 3960, 1900);
-    text1_ = place(new QLineEdit(this), "Text1", {3960, 2130, 2295, 285});
+    label3_ = addAutoSizedLabel(this, "Label3", QStringLiteral("Search Text:"),
+                                twipsRect(3960, 1900, 0, 0));
+    text1_ = platform::addTextBox(this, "Text1", twipsRect(3960, 2130, 2295, 285));
     text1_->installEventFilter(this);
 
-    command1_ = place(new platform::CommandButton(QStringLiteral("Go Delving"), this), "Command1",
-                      {6360, 1920, 1335, 495});
+    command1_ =
+        addButton(this, "Command1", QStringLiteral("Go Delving"), twipsRect(6360, 1920, 1335, 495));
     connect(command1_, &QPushButton::clicked, this, &MainWindow::goDelving);
-    command5_ = place(new platform::CommandButton(QStringLiteral("Stop"), this), "Command5",
-                      {6360, 1920, 1335, 495});
+    command5_ =
+        addButton(this, "Command5", QStringLiteral("Stop"), twipsRect(6360, 1920, 1335, 495));
     command5_->hide();
     connect(command5_, &QPushButton::clicked, this, &MainWindow::requestStop);
-    command3_ = place(new platform::CommandButton(QStringLiteral("Add Volume"), this), "Command3",
-                      {6840, 1125, 855, 615});
+    command3_ =
+        addButton(this, "Command3", QStringLiteral("Add Volume"), twipsRect(6840, 1125, 855, 615));
     command3_->setEnabled(false);
     connect(command3_, &QPushButton::clicked, this, [this] {
         if (addVolume_) {
@@ -163,12 +143,13 @@ void MainWindow::createControls() {
         }
     });
 
-    label4_ = autoSizedLabel(this, "Label4", QStringLiteral("Available Volumes:"), 120, 90);
-    command4_ = place(new platform::CommandButton(QStringLiteral("Invert Selection"), this),
-                      "Command4", {765, 30, 1485, 300});
+    label4_ = addAutoSizedLabel(this, "Label4", QStringLiteral("Available Volumes:"),
+                                twipsRect(120, 90, 0, 0));
+    command4_ = addButton(this, "Command4", QStringLiteral("Invert Selection"),
+                          twipsRect(765, 30, 1485, 300));
     connect(command4_, &QPushButton::clicked, this, &MainWindow::invertSelection);
-    command2_ = place(new platform::CommandButton(QStringLiteral("View Protected"), this),
-                      "Command2", {2355, 30, 1485, 300});
+    command2_ = addButton(this, "Command2", QStringLiteral("View Protected"),
+                          twipsRect(2355, 30, 1485, 300));
     command2_->setEnabled(false);
     connect(command2_, &QPushButton::clicked, this, [this] {
         if (viewProtected_) {
@@ -178,25 +159,30 @@ void MainWindow::createControls() {
     });
 
     volumes_ = new QStandardItemModel(this);
-    list1_ = place(new ExtentListView(this), "List1", {120, 330, 3735, 2085});
+    list1_ = placeControl(new ExtentListView(this), "List1", twipsRect(120, 330, 3735, 2085));
     list1_->setModel(volumes_);
 
-    label7_ = autoSizedLabel(this, "Label7", QStringLiteral("Found Files:"), 120, 2460);
+    label7_ = addAutoSizedLabel(this, "Label7", QStringLiteral("Found Files:"),
+                                twipsRect(120, 2460, 0, 0));
     results_ = new ResultListModel(font(), platform::twipsPerPixelX(), this);
-    list2_ = place(new ResultListView(this), "List2", {120, 2700, 7575, 1890});
+    list2_ = placeControl(new ResultListView(this), "List2", twipsRect(120, 2700, 7575, 1890));
     list2_->setModel(results_);
 
-    label6_ = autoSizedLabel(this, "Label6", QStringLiteral("Total:"), 120, 4635);
-    progressBar1_ = place(new QProgressBar(this), "ProgressBar1", {120, 4860, 7575, 240});
-    label5_ = autoSizedLabel(this, "Label5", QStringLiteral("Volume:"), 120, 5115);
-    progressBar2_ = place(new QProgressBar(this), "ProgressBar2", {120, 5340, 7575, 240});
+    label6_ =
+        addAutoSizedLabel(this, "Label6", QStringLiteral("Total:"), twipsRect(120, 4635, 0, 0));
+    progressBar1_ =
+        placeControl(new QProgressBar(this), "ProgressBar1", twipsRect(120, 4860, 7575, 240));
+    label5_ =
+        addAutoSizedLabel(this, "Label5", QStringLiteral("Volume:"), twipsRect(120, 5115, 0, 0));
+    progressBar2_ =
+        placeControl(new QProgressBar(this), "ProgressBar2", twipsRect(120, 5340, 7575, 240));
     for (QProgressBar* bar : {progressBar1_, progressBar2_}) {
         bar->setRange(0, 100);
         bar->setValue(0);
         bar->setTextVisible(false);
     }
 
-    widthDefiner_ = place(new QPushButton(this), "WidthDefiner", {0, 0, 135, 150});
+    widthDefiner_ = placeControl(new QPushButton(this), "WidthDefiner", twipsRect(0, 0, 135, 150));
     widthDefiner_->hide();
 
     for (QWidget* label : {static_cast<QWidget*>(label1_), static_cast<QWidget*>(label2_),

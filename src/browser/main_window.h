@@ -22,10 +22,13 @@ class QProgressBar;
 class QPushButton;
 class QStandardItemModel;
 
+namespace kob::platform {
+class PictureBox;
+}
+
 namespace kob::browser {
 
 class ExtentListView;
-class PictureBox;
 class ResultListView;
 class ResultListModel;
 
@@ -110,7 +113,7 @@ private:
     std::function<void()> addVolume_;
     std::function<void()> viewProtected_;
 
-    PictureBox* image1_ = nullptr;
+    platform::PictureBox* image1_ = nullptr;
     QLabel* label1_ = nullptr;
     QLabel* label2_ = nullptr;
     QLabel* label3_ = nullptr;

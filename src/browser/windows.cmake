@@ -11,10 +11,8 @@ target_link_libraries(kobbrowserlogic PUBLIC kobsearch kobcatalog Qt6::Core PRIV
 
 add_library(kobbrowser STATIC
   about_window.cpp
-  artwork.cpp
   extent_list_view.cpp
   main_window.cpp
-  picture_box.h
   result_list_model.cpp
   result_list_view.cpp
   text_width.cpp

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "artwork.h"
+#include "platform/ui/form_kit.h"
 
 namespace kob::finder {
 namespace {
@@ -20,6 +21,11 @@ constexpr int kTwipsPerPixel = 15;
 
 int pixels(int twips) {
     return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel;
+}
+
+// A design rectangle in twips, at the control's own twips to the pixel.
+QRect designRect(int left, int top, int width, int height) {
+    return {pixels(left), pixels(top), pixels(width), pixels(height)};
 }
 
 QImage artworkImage() {
@@ -49,9 +55,8 @@ public:
         setWindowIcon(QIcon(QPixmap::fromImage(artworkImage())));
         setFixedSize(pixels(3750), pixels(2100));
 
-        auto* title = place(new QLabel(QStringLiteral("Ferret ActiveX Control"), this),
-                            QStringLiteral("Label1"), 510, 240, 2805, 240);
-        title->setAlignment(Qt::AlignCenter);
+        auto* title = platform::addLabel(this, "Label1", QStringLiteral("Ferret ActiveX Control"),
+                                         designRect(510, 240, 2805, 240), Qt::AlignCenter);
         QFont font(QStringLiteral("MS Sans Serif"));
         font.setPointSizeF(9.75);
         font.setBold(true);
@@ -61,18 +66,18 @@ public:
         palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
         title->setPalette(palette);
         title->adjustSize();
-        place(new QLabel(QStringLiteral("Written by the KOB DELV developers"), this),
-              QStringLiteral("Label2"), 1080, 600, 1590, 195)
-            ->adjustSize();
-        place(new QLabel(QStringLiteral("Comments and bugs: see the KOB DELV README"), this),
-              QStringLiteral("Label3"), 840, 1200, 2175, 195)
-            ->adjustSize();
+        platform::addAutoSizedLabel(this, "Label2",
+                                    QStringLiteral("Written by the KOB DELV developers"),
+                                    designRect(1080, 600, 1590, 195));
+        platform::addAutoSizedLabel(this, "Label3",
+                                    QStringLiteral("Comments and bugs: see the KOB DELV README"),
+                                    designRect(840, 1200, 2175, 195));
         for (QLabel* label : findChildren<QLabel*>()) {
             label->setFocusPolicy(Qt::NoFocus);
         }
 
-        auto* close = place(new QPushButton(QStringLiteral("&Close"), this),
-                            QStringLiteral("Command1"), 1440, 1560, 975, 375);
+        auto* close = platform::placeControl(new QPushButton(QStringLiteral("&Close"), this),
+                                             "Command1", designRect(1440, 1560, 975, 375));
         close->setDefault(true);  // Enter, like the space bar, presses it
         close->setFocus();
         connect(close, &QPushButton::clicked, this, &QDialog::accept);
@@ -85,15 +90,6 @@ protected:
             return;
         }
         QDialog::keyPressEvent(event);
-    }
-
-private:
-    template <typename Widget>
-    static Widget* place(Widget* widget, const QString& name, int left, int top, int width,
-                         int height) {
-        widget->setObjectName(name);
-        widget->setGeometry(pixels(left), pixels(top), pixels(width), pixels(height));
-        return widget;
     }
 };
 

@@ -12,14 +12,12 @@
 #include <QSignalBlocker>
 #include <QStringListModel>
 
-#include "browser/artwork.h"
-#include "browser/picture_box.h"
 #include "indexing/save_dialog.h"
 #include "platform/event_loop.h"
 #include "platform/message_box.h"
-#include "platform/ui/command_button.h"
-#include "platform/ui/design_placement.h"
+#include "platform/ui/artwork.h"
 #include "platform/ui/fonts.h"
+#include "platform/ui/form_kit.h"
 #include "platform/ui/path_compaction.h"
 #include "platform/ui/twips.h"
 
@@ -32,28 +30,10 @@ constexpr double kShortPathWidth = 5370;
 // loses its end before it is shortened.
 constexpr qsizetype kPathBufferLength = 260;
 
+using platform::addAutoSizedLabel;
+using platform::addLabel;
 using platform::placeControl;
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
-    auto* const label = placeControl(new QLabel(caption, parent), name, geometry);
-    // "&" is shown as itself; the labels have no access keys.
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
-
-// A label that sizes itself to its text, keeping its place.
-QLabel* makeAutoSizedLabel(QWidget* parent, const char* name, const QString& caption,
-                           QRect geometry) {
-    auto* const label = makeLabel(parent, name, caption, geometry);
-    label->adjustSize();
-    return label;
-}
-
-void setAutoSizedText(QLabel& label, const QString& text) {
-    label.setText(text);
-    label.adjustSize();
-}
+using platform::setAutoSizedCaption;
 
 }  // namespace
 
@@ -75,7 +55,7 @@ IndexVolumeWindow::IndexVolumeWindow(QWidget* owner, std::unique_ptr<DriveWalk> 
       run_(*this, *walk_) {
     setObjectName(QStringLiteral("Ferret"));
     setWindowTitle(QStringLiteral("Index Volume"));
-    setWindowIcon(browser::indexIcon());
+    setWindowIcon(platform::indexIcon());
     setFont(platform::systemFont(u"MS Sans Serif", 8.25));
     setFixedSize(platform::twipsToPixelsX(5535), platform::twipsToPixelsY(3270));
     setModal(true);
@@ -96,36 +76,35 @@ IndexVolumeWindow::~IndexVolumeWindow() = default;
 void IndexVolumeWindow::createControls() {
     using platform::twipsRect;
 
-    makeAutoSizedLabel(this, "Label2", QStringLiteral("Index Drive:"),
-                       twipsRect(120, 120, 855, 195));
+    addAutoSizedLabel(this, "Label2", QStringLiteral("Index Drive:"),
+                      twipsRect(120, 120, 855, 195));
     driveBox_ = placeControl(new QComboBox(this), "Combo1", twipsRect(120, 360, 1455, 315));
     driveBox_->setEditable(true);
     driveBox_->setInsertPolicy(QComboBox::NoInsert);
     // A user's choice only: choices made in code run the handler themselves.
     connect(driveBox_, &QComboBox::activated, this, [this] { driveBoxClicked(); });
 
-    makeAutoSizedLabel(this, "Label1", QStringLiteral("Enter File Name To Search:"),
-                       twipsRect(1365, 45, 1965, 195))
+    addAutoSizedLabel(this, "Label1", QStringLiteral("Enter File Name To Search:"),
+                      twipsRect(1365, 45, 1965, 195))
         ->hide();
-    patternField_ = placeControl(new QLineEdit(QStringLiteral("*.*"), this), "txtSearch",
-                                 twipsRect(1440, 285, 495, 285));
+    patternField_ = platform::addTextBox(this, "txtSearch", twipsRect(1440, 285, 495, 285),
+                                         QStringLiteral("*.*"));
     patternField_->hide();
-    placeControl(new browser::PictureBox(this), "Image1", twipsRect(1800, 195, 480, 480))
-        ->setPixmap(browser::indexIcon().pixmap(32, 32));
-    makeLabel(this, "Label3", QStringLiteral("Tip: This may take several minutes."),
-              twipsRect(2400, 240, 1470, 450))
+    platform::addPicture(this, "Image1", twipsRect(1800, 195, 480, 480),
+                         platform::indexIcon().pixmap(32, 32));
+    addLabel(this, "Label3", QStringLiteral("Tip: This may take several minutes."),
+             twipsRect(2400, 240, 1470, 450))
         ->setWordWrap(true);
-    beginButton_ =
-        placeControl(new platform::CommandButton(QString::fromUtf16(kBeginCaption), this),
-                     "CmdSearch", twipsRect(4320, 165, 1095, 495));
+    beginButton_ = platform::addButton(this, "CmdSearch", QString::fromUtf16(kBeginCaption),
+                                       twipsRect(4320, 165, 1095, 495));
     connect(beginButton_, &QPushButton::clicked, this, [this] { beginOrStop(); });
 
-    fittedFolderField_ = placeControl(new QLineEdit(QStringLiteral("txtshortpath"), this),
-                                      "txtshortpath", twipsRect(120, 615, 5370, 195));
+    fittedFolderField_ = platform::addTextBox(this, "txtshortpath", twipsRect(120, 615, 5370, 195),
+                                              QStringLiteral("txtshortpath"));
     fittedFolderField_->setFrame(false);
     fittedFolderField_->hide();
-    folderLabel_ = makeLabel(this, "lblpath", QString::fromUtf16(kFileListCaption),
-                             twipsRect(120, 735, 5370, 240));
+    folderLabel_ = addLabel(this, "lblpath", QString::fromUtf16(kFileListCaption),
+                            twipsRect(120, 735, 5370, 240));
     folderLabel_->setFont(platform::systemFont(u"Verdana", 8.25));
     connect(fittedFolderField_, &QLineEdit::textChanged, folderLabel_, &QLabel::setText);
 
@@ -135,8 +114,8 @@ void IndexVolumeWindow::createControls() {
     fileList_->setUniformItemSizes(true);
     fileList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    fileCountLabel_ = makeAutoSizedLabel(this, "Label4", QStringLiteral("Total Number Of File(s):"),
-                                         twipsRect(120, 2670, 1665, 195));
+    fileCountLabel_ = addAutoSizedLabel(this, "Label4", QStringLiteral("Total Number Of File(s):"),
+                                        twipsRect(120, 2670, 1665, 195));
     progressBar_ =
         placeControl(new QProgressBar(this), "ProgressBar1", twipsRect(120, 2895, 5295, 255));
     progressBar_->setRange(0, 100);
@@ -144,7 +123,7 @@ void IndexVolumeWindow::createControls() {
     progressBar_->setTextVisible(false);
     // Below the client area: never seen.
     totalFilesLabel_ =
-        makeAutoSizedLabel(this, "lblTotalFiles", QString(), twipsRect(1920, 4080, 45, 195));
+        addAutoSizedLabel(this, "lblTotalFiles", QString(), twipsRect(1920, 4080, 45, 195));
 
     QWidget::setTabOrder(driveBox_, beginButton_);
     QWidget::setTabOrder(beginButton_, fileList_);
@@ -221,11 +200,11 @@ void IndexVolumeWindow::clearEntries() {
 }
 
 void IndexVolumeWindow::setTotalFiles(const QString& text) {
-    setAutoSizedText(*totalFilesLabel_, text);
+    setAutoSizedCaption(*totalFilesLabel_, text);
 }
 
 void IndexVolumeWindow::setFileCountCaption(const QString& text) {
-    setAutoSizedText(*fileCountLabel_, text);
+    setAutoSizedCaption(*fileCountLabel_, text);
 }
 
 void IndexVolumeWindow::showListCaption(const QString& caption) {

@@ -6,13 +6,11 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "browser/artwork.h"
-#include "browser/picture_box.h"
 #include "indexing/pending_volume.h"
 #include "platform/message_box.h"
-#include "platform/ui/command_button.h"
-#include "platform/ui/design_placement.h"
+#include "platform/ui/artwork.h"
 #include "platform/ui/fonts.h"
+#include "platform/ui/form_kit.h"
 #include "platform/ui/twips.h"
 
 namespace kob::indexing {
@@ -20,51 +18,45 @@ SaveDialog::SaveDialog(QWidget* owner)
     // A title bar without a close box or system menu; a dialog with an owner
     // has no taskbar entry of its own.
     : DialogWithoutDefault(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
-    using platform::placeControl;
+    using platform::addButtonWithoutDefault;
+    using platform::addLabel;
     using platform::twipsRect;
     setObjectName(QStringLiteral("frmSaveDialog"));
     setWindowTitle(QStringLiteral("Ready To Write Volume..."));
-    setWindowIcon(browser::saveIcon());
+    setWindowIcon(platform::saveIcon());
     setFont(platform::systemFont(u"MS Sans Serif", 8.25));
     setFixedSize(platform::twipsToPixelsX(4680), platform::twipsToPixelsY(1650));
     setModal(true);
 
-    auto* const label1 = placeControl(new QLabel(QStringLiteral("Volume Title: "), this), "Label1",
-                                      twipsRect(120, 150, 1065, 225));
-    label1->setTextFormat(Qt::PlainText);
-    label1->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    text1_ = placeControl(new QLineEdit(this), "Text1", twipsRect(1185, 120, 3390, 285));
-    text1_->installEventFilter(this);
-    check1_ = placeControl(new QCheckBox(QStringLiteral("Password Protected"), this), "Check1",
-                           twipsRect(270, 600, 2925, 315));
+    addLabel(this, "Label1", QStringLiteral("Volume Title: "), twipsRect(120, 150, 1065, 225),
+             Qt::AlignRight | Qt::AlignTop);
+    titleField_ = platform::addTextBox(this, "Text1", twipsRect(1185, 120, 3390, 285));
+    titleField_->installEventFilter(this);
+    protectedBox_ =
+        platform::placeControl(new QCheckBox(QStringLiteral("Password Protected"), this), "Check1",
+                               twipsRect(270, 600, 2925, 315));
     // Neither button answers Enter or Escape by itself.
-    auto* const command1 =
-        placeControl(platform::CommandButton::withoutDefault(QStringLiteral("OK"), this),
-                     "Command1", twipsRect(3360, 615, 1215, 375));
-    connect(command1, &QPushButton::clicked, this, &SaveDialog::runOk);
-    auto* const command2 =
-        placeControl(platform::CommandButton::withoutDefault(QStringLiteral("Cancel"), this),
-                     "Command2", twipsRect(3360, 1140, 1215, 375));
-    connect(command2, &QPushButton::clicked, this, &SaveDialog::runCancel);
-    placeControl(new browser::PictureBox(this), "Image1", twipsRect(120, 1080, 480, 480))
-        ->setPixmap(browser::saveIcon().pixmap(32, 32));
-    auto* const label4 = placeControl(
-        new QLabel(QStringLiteral("Tip: Password Protected volumes use your master password."),
-                   this),
-        "Label4", twipsRect(600, 1110, 2655, 450));
-    label4->setTextFormat(Qt::PlainText);
-    label4->setWordWrap(true);
-    label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* const okButton = addButtonWithoutDefault(this, "Command1", QStringLiteral("OK"),
+                                                   twipsRect(3360, 615, 1215, 375));
+    connect(okButton, &QPushButton::clicked, this, &SaveDialog::runOk);
+    auto* const cancelButton = addButtonWithoutDefault(this, "Command2", QStringLiteral("Cancel"),
+                                                       twipsRect(3360, 1140, 1215, 375));
+    connect(cancelButton, &QPushButton::clicked, this, &SaveDialog::runCancel);
+    platform::addPicture(this, "Image1", twipsRect(120, 1080, 480, 480),
+                         platform::saveIcon().pixmap(32, 32));
+    addLabel(this, "Label4",
+             QStringLiteral("Tip: Password Protected volumes use your master password."),
+             twipsRect(600, 1110, 2655, 450))
+        ->setWordWrap(true);
 
-    QWidget::setTabOrder(text1_, command1);
-    QWidget::setTabOrder(command1, command2);
-    QWidget::setTabOrder(command2, check1_);
-    text1_->setFocus();
+    QWidget::setTabOrder(titleField_, okButton);
+    QWidget::setTabOrder(okButton, cancelButton);
+    QWidget::setTabOrder(cancelButton, protectedBox_);
+    titleField_->setFocus();
 }
-
 void SaveDialog::runOk() {
-    choosePendingVolume(text1_->text(), check1_->isChecked());
-    if (text1_->text().isEmpty()) {
+    choosePendingVolume(titleField_->text(), protectedBox_->isChecked());
+    if (titleField_->text().isEmpty()) {
         platform::messageBox(QStringLiteral("You must type a volume title."),
                              QStringLiteral("Sorry..."));
         return;
@@ -78,7 +70,7 @@ void SaveDialog::runCancel() {
 }
 
 bool SaveDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != text1_ || event->type() != QEvent::KeyPress) {
+    if (watched != titleField_ || event->type() != QEvent::KeyPress) {
         return QDialog::eventFilter(watched, event);
     }
     const auto* const key = static_cast<QKeyEvent*>(event);

@@ -33,8 +33,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QLineEdit* text1_ = nullptr;
-    QCheckBox* check1_ = nullptr;
+    QLineEdit* titleField_ = nullptr;    // Text1
+    QCheckBox* protectedBox_ = nullptr;  // Check1
 };
 
 }  // namespace kob::indexing

@@ -10,13 +10,11 @@
 #include <QStyleOptionGroupBox>
 #include <algorithm>
 
-#include "browser/artwork.h"
-#include "browser/main_window.h"
 #include "platform/event_loop.h"
 #include "platform/message_box.h"
-#include "platform/ui/command_button.h"
-#include "platform/ui/design_placement.h"
+#include "platform/ui/artwork.h"
 #include "platform/ui/fonts.h"
+#include "platform/ui/form_kit.h"
 #include "platform/ui/twips.h"
 #include "protection/password_check.h"
 
@@ -28,18 +26,19 @@ constexpr double kClientWidth = 4680;
 constexpr double kClientHeight = 1875;
 constexpr double kLabel1Right = 240 + 1200;  // where the password field begins
 
+using platform::addButtonWithoutDefault;
 using platform::placeControl;
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
-    auto* const label = placeControl(new QLabel(caption, parent), name, geometry);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+// The labels sit right-aligned against their fields, on the frame's colours.
+QLabel* addFieldLabel(QWidget* parent, const char* name, const QString& caption, QRect place) {
+    auto* const label =
+        platform::addLabel(parent, name, caption, place, Qt::AlignRight | Qt::AlignTop);
     label->setAttribute(Qt::WA_TranslucentBackground);
     return label;
 }
 
 QLineEdit* makePasswordField(QWidget* parent, const char* name, QRect geometry, const QFont& font) {
-    auto* const field = placeControl(new QLineEdit(parent), name, geometry);
+    auto* const field = platform::addTextBox(parent, name, geometry);
     field->setEchoMode(QLineEdit::Password);
     field->setFont(font);
     return field;
@@ -71,19 +70,20 @@ void placeOverCaptionBlanks(QCheckBox& box, const QGroupBox& frame) {
 
 }  // namespace
 
-PasswordDialog::PasswordDialog(catalog::Settings& settings, browser::MainWindow& owner)
+PasswordDialog::PasswordDialog(catalog::Settings& settings, PasswordDialogOwner& owner)
     // A title bar without a close box or system menu.
-    : DialogWithoutDefault(&owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : DialogWithoutDefault(&owner.window(),
+                           Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       settings_(settings),
       owner_(owner) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Enter Password"));
-    setWindowIcon(browser::passwordIcon());
+    setWindowIcon(platform::passwordIcon());
     setFont(platform::systemFont(u"MS Sans Serif", 8.25));
     setFixedSize(platform::twipsToPixelsX(kClientWidth), platform::twipsToPixelsY(kClientHeight));
     setModal(true);
     createControls();
-    owner_.setPasswordFieldSource([this] { return text1_->text(); });
+    owner_.setPasswordFieldSource([this] { return passwordField_->text(); });
 }
 
 PasswordDialog::~PasswordDialog() {
@@ -94,78 +94,79 @@ void PasswordDialog::createControls() {
     using platform::twipsRect;
 
     // Sizes itself to its caption; its right edge stays where the field begins.
-    auto* const label1 = makeLabel(this, "Label1", QStringLiteral("Enter Password: "),
-                                   twipsRect(240, 285, 1200, 195));
+    auto* const label1 = addFieldLabel(this, "Label1", QStringLiteral("Enter Password: "),
+                                       twipsRect(240, 285, 1200, 195));
     const int captionWidth = QFontMetrics(label1->font()).horizontalAdvance(label1->text());
     const int right = platform::twipsToPixelsX(kLabel1Right);
     label1->setGeometry(right - captionWidth, label1->y(), captionWidth,
                         QFontMetrics(label1->font()).height());
-    text1_ = makePasswordField(this, "Text1", twipsRect(1440, 240, 3015, 285),
-                               platform::systemFont(u"MS Sans Serif", 9.75, true));
-    connect(text1_, &QLineEdit::returnPressed, this, &PasswordDialog::runOk);
+    passwordField_ = makePasswordField(this, "Text1", twipsRect(1440, 240, 3015, 285),
+                                       platform::systemFont(u"MS Sans Serif", 9.75, true));
+    connect(passwordField_, &QLineEdit::returnPressed, this, &PasswordDialog::runOk);
 
     auto* const frame1 = placeControl(new QGroupBox(QStringLiteral("      Change Password"), this),
                                       "Frame1", twipsRect(120, 720, 3135, 1035));
-    check1_ = placeControl(new QCheckBox(frame1), "Check1", twipsRect(150, 0, 195, 195));
-    placeOverCaptionBlanks(*check1_, *frame1);
-    connect(check1_, &QCheckBox::toggled, this, &PasswordDialog::setNewPasswordEnabled);
+    changePasswordBox_ = placeControl(new QCheckBox(frame1), "Check1", twipsRect(150, 0, 195, 195));
+    placeOverCaptionBlanks(*changePasswordBox_, *frame1);
+    connect(changePasswordBox_, &QCheckBox::toggled, this, &PasswordDialog::setNewPasswordEnabled);
     const QFont newPasswordFont = platform::systemFont(u"MS Sans Serif", 9.75);
-    label2_ =
-        makeLabel(frame1, "Label2", QStringLiteral("Password: "), twipsRect(60, 285, 900, 225));
-    text2_ = makePasswordField(frame1, "Text2", twipsRect(960, 255, 2025, 285), newPasswordFont);
-    label3_ =
-        makeLabel(frame1, "Label3", QStringLiteral("Re-enter: "), twipsRect(60, 645, 900, 225));
-    text3_ = makePasswordField(frame1, "Text3", twipsRect(960, 615, 2025, 285), newPasswordFont);
+    newPasswordLabel_ =
+        addFieldLabel(frame1, "Label2", QStringLiteral("Password: "), twipsRect(60, 285, 900, 225));
+    newPasswordField_ =
+        makePasswordField(frame1, "Text2", twipsRect(960, 255, 2025, 285), newPasswordFont);
+    reenterLabel_ =
+        addFieldLabel(frame1, "Label3", QStringLiteral("Re-enter: "), twipsRect(60, 645, 900, 225));
+    reenterField_ =
+        makePasswordField(frame1, "Text3", twipsRect(960, 615, 2025, 285), newPasswordFont);
     setNewPasswordEnabled(false);
 
     // Neither button is the default: Enter on a focused button does nothing.
-    auto* const command1 =
-        placeControl(platform::CommandButton::withoutDefault(QStringLiteral("OK"), this),
-                     "Command1", twipsRect(3480, 840, 1095, 375));
-    connect(command1, &QPushButton::clicked, this, &PasswordDialog::runOk);
-    auto* const command2 =
-        placeControl(platform::CommandButton::withoutDefault(QStringLiteral("Cancel"), this),
-                     "Command2", twipsRect(3480, 1320, 1095, 375));
-    connect(command2, &QPushButton::clicked, this, &QDialog::reject);
+    auto* const okButton = addButtonWithoutDefault(this, "Command1", QStringLiteral("OK"),
+                                                   twipsRect(3480, 840, 1095, 375));
+    connect(okButton, &QPushButton::clicked, this, &PasswordDialog::runOk);
+    auto* const cancelButton = addButtonWithoutDefault(this, "Command2", QStringLiteral("Cancel"),
+                                                       twipsRect(3480, 1320, 1095, 375));
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    QWidget::setTabOrder(text1_, check1_);
-    QWidget::setTabOrder(check1_, text2_);
-    QWidget::setTabOrder(text2_, text3_);
-    QWidget::setTabOrder(text3_, command1);
-    QWidget::setTabOrder(command1, command2);
-    text1_->setFocus();
+    QWidget::setTabOrder(passwordField_, changePasswordBox_);
+    QWidget::setTabOrder(changePasswordBox_, newPasswordField_);
+    QWidget::setTabOrder(newPasswordField_, reenterField_);
+    QWidget::setTabOrder(reenterField_, okButton);
+    QWidget::setTabOrder(okButton, cancelButton);
+    passwordField_->setFocus();
 }
 
 void PasswordDialog::setNewPasswordEnabled(bool enabled) {
-    for (QWidget* control : {static_cast<QWidget*>(label2_), static_cast<QWidget*>(text2_),
-                             static_cast<QWidget*>(label3_), static_cast<QWidget*>(text3_)}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(newPasswordLabel_), static_cast<QWidget*>(newPasswordField_),
+          static_cast<QWidget*>(reenterLabel_), static_cast<QWidget*>(reenterField_)}) {
         control->setEnabled(enabled);
     }
 }
 
 void PasswordDialog::runOk() {
-    const OkDecision decision =
-        decideOk(settings_.MasterPassword(),
-                 {text1_->text(), check1_->isChecked(), text2_->text(), text3_->text()});
+    const OkDecision decision = decideOk(settings_.MasterPassword(),
+                                         {passwordField_->text(), changePasswordBox_->isChecked(),
+                                          newPasswordField_->text(), reenterField_->text()});
     if (decision.refusal) {
         platform::messageBox(decision.refusal->text, decision.refusal->title);
         if (decision.refusal->emptyNewPasswordFields) {
-            text2_->clear();
-            text3_->clear();
+            newPasswordField_->clear();
+            reenterField_->clear();
         }
         return;
     }
     if (decision.storeNewPassword) {
         // A new password that cannot be stored leaves the stored one, which
         // the reload below reads back.
-        settings_.SaveSettingsNewPassword(text2_->text(), owner_.outerSizeTwips());
+        settings_.SaveSettingsNewPassword(newPasswordField_->text(), owner_.outerSizeTwips());
     }
-    owner_.Form_Load();  // lists the protected volumes while Text1 holds the master password
+    owner_.reloadVolumeList();  // lists the protected volumes while Text1 holds the master password
     platform::yieldToEventLoop();
     accept();
 }
 
-void showPasswordDialog(catalog::Settings& settings, browser::MainWindow& owner) {
+void showPasswordDialog(catalog::Settings& settings, PasswordDialogOwner& owner) {
     PasswordDialog dialog(settings, owner);
     dialog.exec();
 }

@@ -16,23 +16,20 @@
 
 #include "catalog/settings.h"
 #include "platform/ui/dialog_without_default.h"
+#include "protection/password_dialog_owner.h"
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-
-namespace kob::browser {
-class MainWindow;
-}
 
 namespace kob::protection {
 
 class PasswordDialog final : public platform::DialogWithoutDefault {
     Q_OBJECT
 public:
-    // Opens over `owner`, which must outlive it; while it exists, the main
-    // window's reloads read its password field.
-    PasswordDialog(catalog::Settings& settings, browser::MainWindow& owner);
+    // Opens over `owner`'s window, which must outlive it; while it exists,
+    // the owner's reloads read its password field.
+    PasswordDialog(catalog::Settings& settings, PasswordDialogOwner& owner);
     ~PasswordDialog() override;
     PasswordDialog(const PasswordDialog&) = delete;
     PasswordDialog& operator=(const PasswordDialog&) = delete;
@@ -45,18 +42,18 @@ private:
     void setNewPasswordEnabled(bool enabled);
 
     catalog::Settings& settings_;
-    browser::MainWindow& owner_;
-    // Children, owned by the dialog.
-    QLineEdit* text1_ = nullptr;
-    QCheckBox* check1_ = nullptr;
-    QLabel* label2_ = nullptr;
-    QLineEdit* text2_ = nullptr;
-    QLabel* label3_ = nullptr;
-    QLineEdit* text3_ = nullptr;
+    PasswordDialogOwner& owner_;
+    // Children, owned by the dialog (design names in the comments).
+    QLineEdit* passwordField_ = nullptr;      // Text1
+    QCheckBox* changePasswordBox_ = nullptr;  // Check1
+    QLabel* newPasswordLabel_ = nullptr;      // Label2
+    QLineEdit* newPasswordField_ = nullptr;   // Text2
+    QLabel* reenterLabel_ = nullptr;          // Label3
+    QLineEdit* reenterField_ = nullptr;       // Text3
 };
 
-// Opens a new password dialog over the main window, modally, and discards it
-// once closed, so that every opening starts with empty fields.
-void showPasswordDialog(catalog::Settings& settings, browser::MainWindow& owner);
+// Opens a new password dialog over the owner's window, modally, and discards
+// it once closed, so that every opening starts with empty fields.
+void showPasswordDialog(catalog::Settings& settings, PasswordDialogOwner& owner);
 
 }  // namespace kob::protection

@@ -20,12 +20,17 @@
 #include <stdexcept>
 #include <string>
 
-#include "browser/artwork.h"
-#include "browser/picture_box.h"
+#include "platform/ui/artwork.h"
+#include "platform/ui/picture_box.h"
 #include "platform/ui/twips.h"
 
 namespace kob::browser {
 namespace {
+
+using platform::aboutIcon;
+using platform::aboutPicture;
+using platform::aboutPictureOtherWayRound;
+using platform::PictureBox;
 
 class AboutWindowTest : public ::testing::Test {
 protected:

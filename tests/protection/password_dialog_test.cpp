@@ -33,6 +33,21 @@ const QString kDiffer =
 const QString kTooLong = u"Passwords must be 10 characters or less."_qs;
 const QString kEmpty = u"You must type a password!"_qs;
 
+// The main window as the program wires it to the dialog.
+class MainWindowOwner final : public PasswordDialogOwner {
+public:
+    explicit MainWindowOwner(browser::MainWindow& window) : window_(window) {}
+    QWidget& window() override { return window_; }
+    void reloadVolumeList() override { window_.Form_Load(); }
+    catalog::WindowSize outerSizeTwips() const override { return window_.outerSizeTwips(); }
+    void setPasswordFieldSource(std::function<QString()> source) override {
+        window_.setPasswordFieldSource(std::move(source));
+    }
+
+private:
+    browser::MainWindow& window_;
+};
+
 // The main window over a catalogue with an open and a protected volume,
 // loaded as at start-up.
 class PasswordDialogTest : public ::testing::Test {
@@ -42,13 +57,14 @@ protected:
         ASSERT_FALSE(catalog::writeVolume(u"Open", catalog::VolumeKind::Open, "C:\\a\r\n"));
         ASSERT_FALSE(catalog::writeVolume(u"Secret", catalog::VolumeKind::Protected, "C:\\s\r\n"));
         window_ = std::make_unique<browser::MainWindow>(settings_);
+        owner_ = std::make_unique<MainWindowOwner>(*window_);
         window_->setProgramEnder([this] { ended_ = true; });
         window_->Form_Load();
         settingsBefore_ = test_.readFile("home/Kob-Delv.ini");
     }
 
     void open() {
-        dialog_ = std::make_unique<PasswordDialog>(settings_, *window_);
+        dialog_ = std::make_unique<PasswordDialog>(settings_, *owner_);
         dialog_->show();
         QApplication::setActiveWindow(dialog_.get());
     }
@@ -102,6 +118,7 @@ protected:
     ScriptedMessageBoxes boxes_;
     catalog::Settings settings_;
     std::unique_ptr<browser::MainWindow> window_;
+    std::unique_ptr<MainWindowOwner> owner_;
     std::unique_ptr<PasswordDialog> dialog_;
     QByteArray settingsBefore_;
     bool ended_ = false;
@@ -393,7 +410,7 @@ TEST_F(PasswordDialogTest, OnceClosedTheTypedPasswordListsNothingMore) {
 }
 
 TEST_F(PasswordDialogTest, ViewProtectedOpensTheDialogModallyOverTheMainWindow) {
-    window_->setViewProtectedAction([this] { showPasswordDialog(settings_, *window_); });
+    window_->setViewProtectedAction([this] { showPasswordDialog(settings_, *owner_); });
     bool driven = false;
     QTimer::singleShot(0, [&driven] {
         auto* dialog = qobject_cast<PasswordDialog*>(QApplication::activeModalWidget());

@@ -1,4 +1,4 @@
-#include "browser/artwork.h"
+#include "platform/ui/artwork.h"
 
 #include <QFont>
 #include <QImage>
@@ -16,7 +16,7 @@
 
 #include "platform/ui/fonts.h"
 
-namespace kob::browser {
+namespace kob::platform {
 namespace {
 
 // One palette for every picture and icon, so that they read as one family.
@@ -542,4 +542,4 @@ QIcon saveIcon() {
     return icon;
 }
 
-}  // namespace kob::browser
+}  // namespace kob::platform

@@ -3,7 +3,7 @@
 // away from the text. The pictures are written out as PNG files for a look:
 // into KOB_SCREENSHOT_DIR when set, else into the test's temporary folder.
 
-#include "browser/artwork.h"
+#include "platform/ui/artwork.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <cmath>
 #include <unordered_set>
 
-namespace kob::browser {
+namespace kob::platform {
 namespace {
 
 QString outputFolder() {
@@ -135,4 +135,4 @@ TEST(Artwork, IconsComeInFourSizesAndDiffer) {
 }
 
 }  // namespace
-}  // namespace kob::browser
+}  // namespace kob::platform

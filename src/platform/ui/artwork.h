@@ -7,25 +7,27 @@
 #include <QPixmap>
 #include <QSize>
 
-namespace kob::browser {
+#include "platform_ui_export.h"
+
+namespace kob::platform {
 
 inline constexpr QSize kBannerPictureSize{251, 68};
 inline constexpr QSize kAboutPictureSize{531, 144};
 
 // The main window's banner: a stack of disks under a magnifying glass.
-QPixmap bannerPicture();
+KOB_PLATFORM_UI_EXPORT QPixmap bannerPicture();
 
 // The About window's pictures. The first keeps its right-hand side calm for
 // the title and notice laid over it; the second is the same scene composed
 // the other way round, calm on the left.
-QPixmap aboutPicture();
-QPixmap aboutPictureOtherWayRound();
+KOB_PLATFORM_UI_EXPORT QPixmap aboutPicture();
+KOB_PLATFORM_UI_EXPORT QPixmap aboutPictureOtherWayRound();
 
 // One family of window icons, each at 16, 32, 48 and 64 pixels.
-QIcon programIcon();
-QIcon aboutIcon();
-QIcon indexIcon();
-QIcon passwordIcon();
-QIcon saveIcon();
+KOB_PLATFORM_UI_EXPORT QIcon programIcon();
+KOB_PLATFORM_UI_EXPORT QIcon aboutIcon();
+KOB_PLATFORM_UI_EXPORT QIcon indexIcon();
+KOB_PLATFORM_UI_EXPORT QIcon passwordIcon();
+KOB_PLATFORM_UI_EXPORT QIcon saveIcon();
 
-}  // namespace kob::browser
+}  // namespace kob::platform
