@@ -22,6 +22,55 @@ bool sodiumReady() {
     return ready;
 }
 
+// The cost fields of an Argon2 hash string "$argon2id$v=19$m=65536,t=2,p=1$...".
+struct HashCost {
+    unsigned long long memoryKiB = 0;
+    unsigned long long passes = 0;
+    unsigned long long lanes = 0;
+};
+
+std::optional<HashCost> costOf(QStringView hash) {
+    const QList<QStringView> fields = hash.split(u'$');
+    // "", "argon2id", "v=19", "m=..,t=..,p=..", salt, hash
+    if (fields.size() < 4) {
+        return std::nullopt;
+    }
+    HashCost cost;
+    bool seenM = false;
+    bool seenT = false;
+    bool seenP = false;
+    for (const QStringView part : fields[3].split(u',')) {
+        if (part.size() < 3 || part[1] != u'=') {
+            return std::nullopt;
+        }
+        bool ok = false;
+        const unsigned long long value = part.sliced(2).toULongLong(&ok);
+        if (!ok) {
+            return std::nullopt;
+        }
+        switch (part[0].unicode()) {
+            case u'm':
+                cost.memoryKiB = value;
+                seenM = true;
+                break;
+            case u't':
+                cost.passes = value;
+                seenT = true;
+                break;
+            case u'p':
+                cost.lanes = value;
+                seenP = true;
+                break;
+            default:
+                return std::nullopt;
+        }
+    }
+    if (!seenM || !seenT || !seenP) {
+        return std::nullopt;
+    }
+    return cost;
+}
+
 }  // namespace
 
 std::optional<QString> ScramblePassword(QStringView password) {
@@ -101,7 +150,7 @@ bool PasswordVerifier::verify(QStringView typed) const {
         return false;
     }
     if (isHash_) {
-        if (!sodiumReady()) {
+        if (!sodiumReady() || costProblem()) {
             return false;
         }
         const QByteArray plain = typed.toUtf8();
@@ -115,6 +164,33 @@ bool PasswordVerifier::verify(QStringView typed) const {
     return expected.size() == given.size() &&
            sodium_memcmp(expected.constData(), given.constData(),
                          static_cast<std::size_t>(expected.size())) == 0;
+}
+
+}  // namespace kob::catalog
+
+namespace kob::catalog {
+
+std::optional<QString> PasswordVerifier::costProblem() const {
+    if (!isHash_) {
+        return std::nullopt;
+    }
+    const std::optional<HashCost> cost = costOf(secret_);
+    if (!cost) {
+        return QStringLiteral("the stored password hash cannot be read");
+    }
+    if (cost->passes > kMaxVerifyOpsLimit || cost->memoryKiB > kMaxVerifyMemoryKiB ||
+        cost->lanes != kMaxVerifyLanes) {
+        return QStringLiteral(
+                   "the stored password hash asks for %1 passes over %2 KiB in %3 lanes, more "
+                   "than a check may take (at most %4 passes over %5 KiB in one lane); it was "
+                   "not checked")
+            .arg(cost->passes)
+            .arg(cost->memoryKiB)
+            .arg(cost->lanes)
+            .arg(kMaxVerifyOpsLimit)
+            .arg(kMaxVerifyMemoryKiB);
+    }
+    return std::nullopt;
 }
 
 }  // namespace kob::catalog

@@ -40,8 +40,14 @@ public:
 
     bool isSet() const { return !secret_.isEmpty(); }
     // Whether the typed password is the master password. An empty typed
-    // password never is.
-    bool verify(QStringView typed) const;
+    // password never is. A hash whose stored cost lies beyond what a check
+    // may take (costProblem()) is never checked: every password is wrong.
+    [[nodiscard]] bool verify(QStringView typed) const;
+    // Why the stored hash is refused without a check, for a diagnostic, or
+    // nothing. The hash carries its own cost; one edited to ask for hours of
+    // work or gigabytes of memory per check must not be honoured, so only
+    // costs up to libsodium's moderate limits are (see kMaxVerifyOpsLimit).
+    std::optional<QString> costProblem() const;
     // The settings file's first line for a hashed password; empty for an old
     // one, whose line is only ever carried over as it stands in the file.
     QString hashLine() const { return isHash_ ? secret_ : QString(); }
@@ -52,6 +58,13 @@ private:
 };
 
 bool isPasswordHash(QStringView line);
+
+// The largest Argon2id cost a stored hash may ask for: libsodium's moderate
+// limits (3 passes over 256 MiB), one lane. Hashes this program writes use
+// the interactive limits, well below.
+inline constexpr unsigned long long kMaxVerifyOpsLimit = 3;
+inline constexpr unsigned long long kMaxVerifyMemoryKiB = 256 * 1024;
+inline constexpr unsigned long long kMaxVerifyLanes = 1;
 
 inline constexpr int kMaxPasswordLength = 10;
 

@@ -7,6 +7,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/locations.h"
+#include "volumes.h"
 
 namespace kob::catalog {
 
@@ -116,7 +117,7 @@ std::error_code createSettingsFile(QStringView password, WindowSize size) {
     if (!line) {
         return std::make_error_code(std::errc::not_enough_memory);
     }
-    return platform::replaceFile(path, settingsContent(*line, size));
+    return platform::replaceFile(path, settingsContent(*line, size), {}, kCatalogueFileMode);
 }
 
 LoadResult Settings::LoadSettings(LoadStage stage, WindowSize designSize, WindowSize& size) {
@@ -125,7 +126,7 @@ LoadResult Settings::LoadSettings(LoadStage stage, WindowSize designSize, Window
     const LoadResult unreadable =
         stage == LoadStage::StartUp ? LoadResult::EndProgram : LoadResult::KeptHeld;
     QByteArray bytes;
-    if (platform::readWholeFile(settingsFilePath(), bytes)) {
+    if (platform::readWholeFile(settingsFilePath(), bytes, kMaxSettingsFileSize)) {
         return unreadable;
     }
     const std::vector<QByteArrayView> lines = splitLines(bytes);
@@ -148,12 +149,12 @@ LoadResult Settings::LoadSettings(LoadStage stage, WindowSize designSize, Window
 bool Settings::SaveSettingsKeepPassword(WindowSize size) {
     const QString path = settingsFilePath();
     QByteArray bytes;
-    if (platform::readWholeFile(path, bytes)) {
+    if (platform::readWholeFile(path, bytes, kMaxSettingsFileSize)) {
         return false;
     }
     const std::vector<QByteArrayView> lines = splitLines(bytes);
     const QByteArrayView line1 = lines.empty() ? QByteArrayView() : lines[0];
-    return !platform::replaceFile(path, settingsContent(line1, size));
+    return !platform::replaceFile(path, settingsContent(line1, size), {}, kCatalogueFileMode);
 }
 
 bool Settings::SaveSettingsNewPassword(QStringView password, WindowSize size) {
@@ -161,7 +162,8 @@ bool Settings::SaveSettingsNewPassword(QStringView password, WindowSize size) {
     if (!line) {
         return false;
     }
-    return !platform::replaceFile(settingsFilePath(), settingsContent(*line, size));
+    return !platform::replaceFile(settingsFilePath(), settingsContent(*line, size), {},
+                                  kCatalogueFileMode);
 }
 
 }  // namespace kob::catalog

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
+#include <cstdint>
 #include <optional>
 #include <system_error>
 
@@ -31,6 +32,10 @@ inline constexpr WindowSize kMainWindowDesignSize{7815, 5685};
 
 // "Kob-Delv.ini" in the catalogue home.
 QString settingsFilePath();
+
+// A settings file above this size is no settings file (three short lines): it
+// is refused as unreadable.
+inline constexpr std::uint64_t kMaxSettingsFileSize = 64 * 1024;
 
 // Number text as the file stores it: at most seven significant digits, a
 // period as decimal point, a fraction only where there is one.

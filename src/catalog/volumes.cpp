@@ -18,6 +18,7 @@ QStringList listVolumeFiles(QStringView pattern) {
     platform::ListingOptions options;
     options.includeHidden = true;
     options.includeSystem = true;
+    options.onlyRegularFiles = true;
     QStringList names;
     if (platform::listFolder(catalogueFolder(), platform::NamePattern(pattern), options, names)) {
         return {};
@@ -35,32 +36,10 @@ std::error_code readVolume(QStringView fileName, QByteArray& bytes) {
 }
 
 std::error_code VolumeBytes::open(QStringView fileName) {
-    file_.close();  // unmaps what it had mapped
-    read_.clear();
-    bytes_ = {};
-    const QString path = catalogueFolder() + u'\\' + fileName;
-    QByteArray posix;
-    if (const auto error = platform::posixPathOf(path, posix)) {
+    if (const auto error = readVolume(fileName, buffer_)) {
+        buffer_.truncate(0);  // keeps its storage for the next volume
         return error;
     }
-    file_.setFileName(QFile::decodeName(posix));
-    if (file_.open(QIODevice::ReadOnly)) {
-        const qint64 size = file_.size();
-        if (size == 0) {
-            return {};
-        }
-        if (const uchar* mapped = file_.map(0, size)) {
-            bytes_ = QByteArrayView(mapped, size);
-            return {};
-        }
-        file_.close();
-    }
-    // Not a file that can be mapped (or not one at all): read it the usual
-    // way, which also tells why it cannot be read.
-    if (const auto error = readVolume(fileName, read_)) {
-        return error;
-    }
-    bytes_ = read_;
     return {};
 }
 
@@ -137,7 +116,10 @@ std::error_code writeVolume(QStringView title, VolumeKind kind, QByteArrayView c
     const std::uint32_t attributes = kind == VolumeKind::Protected
                                          ? platform::FileAttribute::Hidden
                                          : platform::FileAttribute::Normal;
-    return platform::replaceFile(volumeFilePath(title, kind), content, attributes);
+    // A new volume is the owner's alone (a protected one above all); one that
+    // replaces another keeps the permissions it had.
+    return platform::replaceFile(volumeFilePath(title, kind), content, attributes,
+                                 kCatalogueFileMode);
 }
 
 }  // namespace kob::catalog

@@ -2,9 +2,10 @@
 // The catalogue: the folder "Volumes" in the catalogue home, and its volume
 // files, one per indexed drive. docs/volume-format.md describes the files.
 
+#include <sys/types.h>
+
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -19,40 +20,45 @@ inline constexpr QStringView kProtectedVolumeExtension = u".kobd";
 inline constexpr QStringView kOpenVolumesPattern = u"*.kobt";
 inline constexpr QStringView kAllVolumesPattern = u"*.kobt;*.kobd";
 
+// What the program and kob create in the catalogue is its owner's alone: a
+// protected volume, and the settings file with the password's hash, must not
+// be readable by other users. A file that is replaced keeps its permissions.
+inline constexpr mode_t kCatalogueFileMode = 0600;
+inline constexpr mode_t kCatalogueFolderMode = 0700;
+
 // The catalogue folder: the catalogue home, then "\Volumes".
 QString catalogueFolder();
 
 // The volume files of the catalogue folder (names without folder) that match
 // the pattern, hidden and system ones included, in name order ignoring case.
-// A missing or unreadable folder lists nothing.
+// Only regular files and links to them count: a FIFO, a device or a link to
+// one is never a volume. A missing or unreadable folder lists nothing.
 QStringList listVolumeFiles(QStringView pattern);
 
 // The name a volume file is listed under: its name less the extension.
 QString displayTitle(QStringView fileName);
 
-// The whole volume file, read at once.
+// The whole volume file, read at once as outside input (platform::readWholeFile):
+// only a regular file is read, never blocking, and at most the size it had
+// when opened. bytes' storage is reused when big enough.
 std::error_code readVolume(QStringView fileName, QByteArray& bytes);
 
-// A volume file's bytes in place, mapped from the system's file cache rather
-// than copied into memory: what a search through many large volumes wants.
-// When a file cannot be mapped it is read (readVolume) instead. A volume is
-// replaced by renaming a new file over it, so the mapped bytes stay as they
-// were until the next open.
+// The volume files of a search, one after the other, each read whole into one
+// buffer that is kept from volume to volume. The bytes are a copy, never a
+// mapping: a volume truncated or replaced while it is searched cannot fault.
 class VolumeBytes {
 public:
     VolumeBytes() = default;
     VolumeBytes(const VolumeBytes&) = delete;
     VolumeBytes& operator=(const VolumeBytes&) = delete;
 
-    // Opens a volume file of the catalogue folder; the one opened before is
-    // let go, and bytes() taken from it are no longer valid.
+    // Reads a volume file of the catalogue folder; bytes() taken from the one
+    // read before are no longer valid. On failure bytes() is empty.
     std::error_code open(QStringView fileName);
-    QByteArrayView bytes() const { return bytes_; }
+    QByteArrayView bytes() const { return buffer_; }
 
 private:
-    QFile file_;
-    QByteArray read_;  // the volume when it could not be mapped
-    QByteArrayView bytes_;
+    QByteArray buffer_;
 };
 
 // A title the user may give a volume: one character or more, none of

@@ -233,8 +233,7 @@ DriveTable drivesFromMounts(const std::vector<MountEntry>& mounts, const DrivePr
     return drives;
 }
 
-DriveTable drivesFromOverride(QStringView value,
-                              const std::function<bool(const QByteArray& folder)>& exists) {
+DriveTable drivesFromOverride(QStringView value, const FolderResolver& resolveFolder) {
     // Keyed by letter: the table comes out in letter order, and the first
     // entry for a letter keeps it.
     std::map<char16_t, Drive> byLetter;
@@ -267,8 +266,11 @@ DriveTable drivesFromOverride(QStringView value,
             continue;
         }
         QByteArray root = path.toUtf8();
-        const bool ready = exists && exists(root);
-        byLetter.emplace(letter, Drive{QChar(letter), std::move(root), label.toString(), ready});
+        const std::optional<QByteArray> folder =
+            resolveFolder ? resolveFolder(root) : std::optional<QByteArray>();
+        const bool ready = folder.has_value();
+        byLetter.emplace(letter, Drive{QChar(letter), ready ? *folder : std::move(root),
+                                       label.toString(), ready});
     }
 
     DriveTable drives;
@@ -285,12 +287,25 @@ DriveTable readDriveTable(const SystemSource& source, const FileBackend& files) 
     if (const auto drivesVariable = source.environment("KOB_DELV_DRIVES");
         drivesVariable && !drivesVariable->trimmed().isEmpty()) {
         // A drive root must be the folder itself: a symbolic link is a file
-        // to everything that walks the drive.
-        return drivesFromOverride(
-            QString::fromUtf8(*drivesVariable), [&files](const QByteArray& folder) {
-                NodeStatus status;
-                return !files.status(folder, status) && status.type == NodeType::Folder;
-            });
+        // to everything that walks the drive, so a link named here is
+        // followed once, now, and the drive is the folder it leads to.
+        return drivesFromOverride(QString::fromUtf8(*drivesVariable),
+                                  [&files](const QByteArray& path) -> std::optional<QByteArray> {
+                                      NodeStatus status;
+                                      if (files.status(path, status)) {
+                                          return std::nullopt;
+                                      }
+                                      if (status.type == NodeType::Folder) {
+                                          return path;
+                                      }
+                                      QByteArray target;
+                                      if (!status.isSymlink || files.resolvePath(path, target) ||
+                                          files.status(target, status) ||
+                                          status.type != NodeType::Folder) {
+                                          return std::nullopt;
+                                      }
+                                      return target;
+                                  });
     }
 
     // Without a readable mount table the drives still get C: (and the optical

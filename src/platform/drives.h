@@ -81,10 +81,14 @@ KOB_PLATFORM_EXPORT DriveTable drivesFromMounts(const std::vector<MountEntry>& m
 // Parses a KOB_DELV_DRIVES value: entries "L=PATH" or "L=PATH|LABEL" separated
 // by ';', the letter C to Z in either case, PATH absolute (trailing slashes are
 // dropped), the label after the last '|'. Blanks around an entry are ignored.
-// Malformed entries are skipped and the first entry for a letter wins. A drive
-// whose folder does not exist (exists() false) is not ready. Sorted by letter.
-KOB_PLATFORM_EXPORT DriveTable
-drivesFromOverride(QStringView value, const std::function<bool(const QByteArray& folder)>& exists);
+// Malformed entries are skipped and the first entry for a letter wins. Each
+// path is resolved once, here, by resolveFolder: its root is the folder that
+// gives (a symbolic link's target), and a drive for whose path it gives
+// nothing (no such folder) is not ready, its root the path as written.
+// Sorted by letter.
+using FolderResolver = std::function<std::optional<QByteArray>(const QByteArray& path)>;
+KOB_PLATFORM_EXPORT DriveTable drivesFromOverride(QStringView value,
+                                                  const FolderResolver& resolveFolder);
 
 class SystemSource;
 class FileBackend;

@@ -2,11 +2,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <limits>
+#include <new>
 
 namespace kob::platform {
 namespace {
@@ -14,30 +18,6 @@ namespace {
 std::error_code lastError() {
     return {errno, std::generic_category()};
 }
-
-// Closes a descriptor on every path out of a scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    // Closes now and reports the error close() gives (write-back failures show here).
-    std::error_code close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0 ? std::error_code{} : lastError();
-    }
-
-private:
-    int fd_;
-};
 
 NodeType typeOf(mode_t mode) {
     if (S_ISDIR(mode)) {
@@ -83,7 +63,81 @@ void appendEntry(int folderFd, const char* name, unsigned char kind,
     }
 }
 
+NodeStatus statusOf(const struct stat& st) {
+    NodeStatus status;
+    status.type = typeOf(st.st_mode);
+    status.isSymlink = S_ISLNK(st.st_mode);
+    status.device = st.st_dev;
+    status.size = static_cast<std::uint64_t>(st.st_size);
+    status.mode = st.st_mode;
+    return status;
+}
+
+// The entries of an open folder; getdents64 straight on the descriptor spares
+// the status and flag checks of fdopendir and its buffer.
+std::error_code listOpenFolder(int fd, std::vector<FolderEntry>& out) {
+    out.clear();
+    alignas(dirent64) char buffer[32768];
+    for (;;) {
+        const ssize_t got = ::getdents64(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return lastError();
+        }
+        if (got == 0) {
+            return {};
+        }
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            appendEntry(fd, entry->d_name, entry->d_type, out);
+        }
+    }
+}
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+class FileRefusalCategory final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "kob.file"; }
+    std::string message(int value) const override {
+        switch (static_cast<FileRefusal>(value)) {
+            case FileRefusal::NotRegularFile:
+                return "Not a regular file";
+        }
+        return "Unknown file refusal";
+    }
+};
+
 }  // namespace
+
+const std::error_category& fileRefusalCategory() {
+    static const FileRefusalCategory category;
+    return category;
+}
+
+Descriptor::~Descriptor() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+std::error_code Descriptor::close() {
+    const int fd = release();
+    return fd < 0 || ::close(fd) == 0 ? std::error_code{} : lastError();
+}
 
 FileBackend::~FileBackend() = default;
 
@@ -92,16 +146,24 @@ std::error_code FileBackend::status(const QByteArray& path, NodeStatus& out) con
     if (::lstat(path.constData(), &st) != 0) {
         return lastError();
     }
-    out.type = typeOf(st.st_mode);
-    out.isSymlink = S_ISLNK(st.st_mode);
-    out.device = st.st_dev;
-    out.size = static_cast<std::uint64_t>(st.st_size);
-    out.mode = st.st_mode;
+    out = statusOf(st);
     return {};
 }
 
-std::error_code FileBackend::readFile(const QByteArray& path, QByteArray& out) const {
-    Descriptor fd(::open(path.constData(), O_RDONLY | O_CLOEXEC));
+std::error_code FileBackend::resolvePath(const QByteArray& path, QByteArray& out) const {
+    char* const resolved = ::realpath(path.constData(), nullptr);
+    if (resolved == nullptr) {
+        return lastError();
+    }
+    out = QByteArray(resolved);
+    ::free(resolved);
+    return {};
+}
+
+std::error_code FileBackend::readFile(const QByteArray& path, QByteArray& out,
+                                      std::uint64_t maxBytes) const {
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    const Descriptor fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!fd.valid()) {
         return lastError();
     }
@@ -109,42 +171,60 @@ std::error_code FileBackend::readFile(const QByteArray& path, QByteArray& out) c
     if (::fstat(fd.get(), &st) != 0) {
         return lastError();
     }
-    if (S_ISDIR(st.st_mode)) {
-        return std::make_error_code(std::errc::is_a_directory);
+    if (!S_ISREG(st.st_mode)) {
+        return S_ISDIR(st.st_mode) ? std::make_error_code(std::errc::is_a_directory)
+                                   : make_error_code(FileRefusal::NotRegularFile);
     }
-    // The size is only a hint: the file may change while it is read.
-    QByteArray data;
-    qsizetype capacity = st.st_size > 0 ? static_cast<qsizetype>(st.st_size) + 1 : 4096;
-    data.resize(capacity);
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size > maxBytes ||
+        size > static_cast<std::uint64_t>(std::numeric_limits<qsizetype>::max())) {
+        return std::make_error_code(std::errc::file_too_large);
+    }
+    // What fstat saw is what is read: a file that grows meanwhile gives what
+    // was there, one that shrinks gives what is left.
+    try {
+        out.resize(static_cast<qsizetype>(size));
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        return std::make_error_code(std::errc::not_enough_memory);
+    }
     qsizetype used = 0;
-    for (;;) {
-        if (used == data.size()) {
-            data.resize(data.size() * 2);
-        }
+    while (used < out.size()) {
         const ssize_t got =
-            ::read(fd.get(), data.data() + used, static_cast<std::size_t>(data.size() - used));
+            ::read(fd.get(), out.data() + used, static_cast<std::size_t>(out.size() - used));
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            return lastError();
+            const std::error_code error = lastError();
+            out.clear();
+            return error;
         }
         if (got == 0) {
             break;
         }
         used += got;
     }
-    data.truncate(used);
-    out = std::move(data);
+    out.truncate(used);
     return {};
 }
 
-std::error_code FileBackend::createFile(const QByteArray& path, QByteArrayView data, mode_t mode) {
+std::error_code FileBackend::createFile(const QByteArray& path, QByteArrayView data, mode_t mode,
+                                        Descriptor& held) {
     Descriptor fd(::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
     if (!fd.valid()) {
         return lastError();
     }
     std::error_code error;
+    // Locked before anything is written. Between the create and the lock a
+    // removeUnlockedFile() may have taken the new name: then the file has no
+    // link left, and the caller tries another name.
+    struct stat st {};
+    if (::flock(fd.get(), LOCK_EX) != 0 || ::fstat(fd.get(), &st) != 0) {
+        error = lastError();
+    } else if (st.st_nlink == 0) {
+        return std::make_error_code(std::errc::file_exists);
+    }
     const char* next = data.data();
     qsizetype left = data.size();
     while (left > 0 && !error) {
@@ -161,14 +241,52 @@ std::error_code FileBackend::createFile(const QByteArray& path, QByteArrayView d
     if (!error && ::fsync(fd.get()) != 0 && errno != EINVAL) {
         error = lastError();
     }
-    const std::error_code closeError = fd.close();
-    if (!error) {
-        error = closeError;
-    }
     if (error) {
         ::unlink(path.constData());
+        return error;
     }
-    return error;
+    held = std::move(fd);
+    return {};
+}
+
+std::error_code FileBackend::removeUnlockedFile(const QByteArray& path) {
+    const Descriptor fd(
+        ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid()) {
+        return lastError();
+    }
+    struct stat opened {};
+    if (::fstat(fd.get(), &opened) != 0) {
+        return lastError();
+    }
+    if (!S_ISREG(opened.st_mode)) {
+        return make_error_code(FileRefusal::NotRegularFile);
+    }
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        return lastError();  // EWOULDBLOCK: a live writer holds it
+    }
+    // The name must still be the file that was locked: its writer may have
+    // renamed it into place just before it let go of the lock.
+    struct stat named {};
+    if (::lstat(path.constData(), &named) != 0) {
+        return lastError();
+    }
+    if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
+        return std::make_error_code(std::errc::no_such_file_or_directory);
+    }
+    return ::unlink(path.constData()) == 0 ? std::error_code{} : lastError();
+}
+
+std::error_code FileBackend::syncFolder(const QByteArray& path) {
+    const Descriptor fd(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) {
+        return lastError();
+    }
+    // Some filesystems cannot flush a folder; that is no failure of the write.
+    if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != EROFS) {
+        return lastError();
+    }
+    return {};
 }
 
 std::error_code FileBackend::rename(const QByteArray& from, const QByteArray& to) {
@@ -189,31 +307,12 @@ std::error_code FileBackend::createFolder(const QByteArray& path, mode_t mode) {
 
 std::error_code FileBackend::readFolder(const QByteArray& path,
                                         std::vector<FolderEntry>& out) const {
-    // The folder itself, never a link's target; getdents64 straight on the
-    // descriptor spares the status and flag checks of fdopendir and its buffer.
-    Descriptor fd(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    // The folder itself, never a link's target.
+    const Descriptor fd(::open(path.constData(), kFolderFlags));
     if (!fd.valid()) {
         return lastError();
     }
-    out.clear();
-    alignas(dirent64) char buffer[32768];
-    for (;;) {
-        const ssize_t got = ::getdents64(fd.get(), buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return lastError();
-        }
-        if (got == 0) {
-            return {};
-        }
-        for (ssize_t at = 0; at < got;) {
-            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
-            at += entry->d_reclen;
-            appendEntry(fd.get(), entry->d_name, entry->d_type, out);
-        }
-    }
+    return listOpenFolder(fd.get(), out);
 }
 
 bool FileBackend::canEnterFolder(const QByteArray& path) const {

@@ -20,6 +20,49 @@
 #include "platform_export.h"
 
 namespace kob::platform {
+enum class FileRefusal;
+}
+template <>
+struct std::is_error_code_enum<kob::platform::FileRefusal> : std::true_type {};
+
+namespace kob::platform {
+
+// Why a file was refused as outside input, beyond what errno can say.
+enum class FileRefusal {
+    NotRegularFile = 1,  // a folder, FIFO, device or socket where a file was expected
+};
+KOB_PLATFORM_EXPORT const std::error_category& fileRefusalCategory();
+inline std::error_code make_error_code(FileRefusal refusal) {
+    return {static_cast<int>(refusal), fileRefusalCategory()};
+}
+
+// Reads of outside input are bounded by this many bytes unless told otherwise.
+inline constexpr std::uint64_t kNoReadLimit = ~std::uint64_t{0};
+
+// An open file descriptor, closed when it goes.
+class KOB_PLATFORM_EXPORT Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor();
+    Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
+    Descriptor& operator=(Descriptor&& other) noexcept;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    // Closes now and reports the error close() gives (write-back failures show here).
+    [[nodiscard]] std::error_code close();
+
+private:
+    int fd_ = -1;
+};
 
 enum class NodeType { File, Folder, Other };
 
@@ -49,11 +92,32 @@ public:
 
     // lstat(): a symbolic link is a File whatever it points at.
     virtual std::error_code status(const QByteArray& path, NodeStatus& out) const;
-    // The whole file in one read; fails on folders.
-    virtual std::error_code readFile(const QByteArray& path, QByteArray& out) const;
-    // Creates a file that must not exist yet (O_EXCL), writes all of data,
-    // flushes it to the device and closes it. On failure nothing is left behind.
-    virtual std::error_code createFile(const QByteArray& path, QByteArrayView data, mode_t mode);
+    // The absolute path with every symbolic link, "." and ".." resolved (realpath).
+    virtual std::error_code resolvePath(const QByteArray& path, QByteArray& out) const;
+    // The whole of a file that comes from outside the program, safely: it is
+    // opened without blocking (a FIFO never waits for a writer) and used only
+    // when the open descriptor is a regular file (FileRefusal::NotRegularFile
+    // otherwise: a folder, FIFO, device or a link to one); then at most the
+    // size fstat gave is read, so a file that grows meanwhile gives what was
+    // there and an endless one cannot exist. A file above maxBytes is refused
+    // with std::errc::file_too_large. out's storage is reused when it is big
+    // enough; nothing is mapped, so a file truncated meanwhile cannot fault.
+    virtual std::error_code readFile(const QByteArray& path, QByteArray& out,
+                                     std::uint64_t maxBytes) const;
+    // Creates a file that must not exist yet (O_EXCL), holds an exclusive
+    // flock on it, writes all of data and flushes it to the device. On
+    // success held keeps the file open and locked (until it is closed), so
+    // removeUnlockedFile() of another writer never takes it. On failure
+    // nothing is left behind.
+    virtual std::error_code createFile(const QByteArray& path, QByteArrayView data, mode_t mode,
+                                       Descriptor& held);
+    // Removes a regular file only when no one holds a lock on it: what a
+    // writer that ended before it could rename its temporary file leaves.
+    // std::errc::resource_unavailable_try_again when it is locked.
+    virtual std::error_code removeUnlockedFile(const QByteArray& path);
+    // Flushes a folder's entries to the device, so a rename in it survives a
+    // power cut.
+    virtual std::error_code syncFolder(const QByteArray& path);
     virtual std::error_code rename(const QByteArray& from, const QByteArray& to);
     virtual std::error_code remove(const QByteArray& path);
     virtual std::error_code setMode(const QByteArray& path, mode_t mode);
@@ -62,6 +126,7 @@ public:
     // folder is never reached through a symbolic link in its last component
     // (callers that name a link get an error, as status() shows it as a File).
     virtual std::error_code readFolder(const QByteArray& path, std::vector<FolderEntry>& out) const;
+
     // Whether the folder can be listed and entered (read and search permission).
     virtual bool canEnterFolder(const QByteArray& path) const;
     // One extended attribute of the file itself (not of a link's target).

@@ -40,12 +40,51 @@ std::optional<dev_t> deviceOf(const FileBackend& files, const QByteArray& folder
     return status.device;
 }
 
+constexpr QByteArrayView kTemporaryPrefix = ".kob-delv-";
+constexpr QByteArrayView kTemporarySuffix = ".tmp";
+
+// The folder part of a POSIX path, with its closing slash.
+QByteArray folderOf(const QByteArray& target) {
+    return target.left(target.lastIndexOf('/') + 1);
+}
+
 // A name beside the target that no volume pattern matches and listings hide.
 QByteArray temporarySibling(const QByteArray& target) {
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folder = target.left(slash + 1);
     const quint64 token = QRandomGenerator::global()->generate64();
-    return folder + ".kob-delv-" + QByteArray::number(token, 16) + ".tmp";
+    return folderOf(target) + kTemporaryPrefix + QByteArray::number(token, 16) + kTemporarySuffix;
+}
+
+// Removes the temporary files of writers that ended before their rename
+// (killed, or the power went). A live writer holds a lock on its own, so it
+// is passed over; whatever fails here only leaves a stray file for later.
+void removeStaleTemporaries(FileBackend& files, const QByteArray& folder) {
+    std::vector<FolderEntry> entries;
+    if (files.readFolder(folder.isEmpty() ? QByteArray("/") : folder, entries)) {
+        return;
+    }
+    for (const FolderEntry& entry : entries) {
+        const QByteArrayView name(entry.name);
+        if (entry.type == NodeType::File && name.startsWith(kTemporaryPrefix) &&
+            name.endsWith(kTemporarySuffix)) {
+            (void)files.removeUnlockedFile(folder + name);
+        }
+    }
+}
+
+// Whether a listed file is a regular file, or a link to one.
+bool isRegularFile(const FileBackend& files, const QByteArray& path, const FolderEntry& entry) {
+    if (entry.type != NodeType::File) {
+        return false;
+    }
+    NodeStatus status;
+    if (files.status(path, status)) {
+        return false;
+    }
+    if (!status.isSymlink) {
+        return S_ISREG(status.mode);
+    }
+    struct stat target {};
+    return ::stat(path.constData(), &target) == 0 && S_ISREG(target.st_mode);
 }
 
 }  // namespace
@@ -60,16 +99,16 @@ bool folderExists(QStringView path) {
     return status && status->type == NodeType::Folder;
 }
 
-std::error_code readWholeFile(QStringView path, QByteArray& bytes) {
+std::error_code readWholeFile(QStringView path, QByteArray& bytes, std::uint64_t maxBytes) {
     QByteArray posix;
     if (const auto error = posixPathOf(path, posix)) {
         return error;
     }
-    return system().files().readFile(posix, bytes);
+    return system().files().readFile(posix, bytes, maxBytes);
 }
 
 std::error_code replaceFile(QStringView path, QByteArrayView bytes,
-                            std::optional<std::uint32_t> attributes) {
+                            std::optional<std::uint32_t> attributes, mode_t newFileMode) {
     QByteArray target;
     if (const auto error = posixPathOf(path, target)) {
         return error;
@@ -81,11 +120,16 @@ std::error_code replaceFile(QStringView path, QByteArrayView bytes,
         return std::make_error_code(std::errc::is_a_directory);
     }
 
+    const QByteArray folder = folderOf(target);
+    removeStaleTemporaries(files, folder);
+
+    // Locked from its creation until after the rename, when this goes.
+    Descriptor held;
     QByteArray temporary;
     std::error_code error;
     for (int attempt = 0; attempt < 8; ++attempt) {
         temporary = temporarySibling(target);
-        error = files.createFile(temporary, bytes, 0666);
+        error = files.createFile(temporary, bytes, newFileMode, held);
         if (error != std::errc::file_exists) {
             break;
         }
@@ -103,9 +147,13 @@ std::error_code replaceFile(QStringView path, QByteArrayView bytes,
         error = files.rename(temporary, target);
     }
     if (error) {
-        files.remove(temporary);
+        (void)files.remove(temporary);
+        return error;
     }
-    return error;
+    // The new file is in place; a folder that cannot be flushed only loses
+    // the guarantee against a power cut, which is no reason to report a failure.
+    (void)files.syncFolder(folder.isEmpty() ? QByteArray("/") : folder);
+    return {};
 }
 
 std::error_code deleteFile(QStringView path) {
@@ -116,12 +164,12 @@ std::error_code deleteFile(QStringView path) {
     return system().files().remove(posix);
 }
 
-std::error_code createFolder(QStringView path) {
+std::error_code createFolder(QStringView path, mode_t mode) {
     QByteArray posix;
     if (const auto error = posixPathOf(path, posix)) {
         return error;
     }
-    return system().files().createFolder(posix, 0777);
+    return system().files().createFolder(posix, mode);
 }
 
 std::error_code listFolder(QStringView folder, const NamePattern& pattern,
@@ -153,6 +201,10 @@ std::error_code listFolder(QStringView folder, const NamePattern& pattern,
         }
         if (isFolder && deviceOf(files, prefix, entry) != self.device) {
             continue;  // another filesystem mounted here (a drive of its own), or vanished
+        }
+        if (!isFolder && options.onlyRegularFiles &&
+            !isRegularFile(files, prefix + QByteArrayView(entry.name), entry)) {
+            continue;
         }
         const QString name = windowsNameFromPosix(entry.name);
         if (!pattern.matches(name)) {

@@ -25,6 +25,11 @@ bool needsMapping(char32_t c) {
     }
 }
 
+// The characters the reverse mapping turns into single bytes.
+bool isMappedCharacter(char32_t c) {
+    return c > kMappedBase && c <= kMappedBase + 0xFF;
+}
+
 void appendCodePoint(QString& out, char32_t c) {
     if (QChar::requiresSurrogates(c)) {
         out.append(QChar(QChar::highSurrogate(c)));
@@ -50,8 +55,17 @@ QString windowsNameFromPosix(QByteArrayView posixName) {
             ++at;
             continue;
         }
-        appendCodePoint(
-            out, needsMapping(step.codePoint) ? kMappedBase + step.codePoint : step.codePoint);
+        if (isMappedCharacter(step.codePoint)) {
+            // Already one of the mapping's own characters: shown byte by byte,
+            // each byte as a mapped one, so the reverse mapping gives back
+            // exactly these bytes and not the character it stands for.
+            for (qsizetype byte = 0; byte < step.length; ++byte) {
+                appendCodePoint(out, kMappedBase + bytes[at + byte]);
+            }
+        } else {
+            appendCodePoint(
+                out, needsMapping(step.codePoint) ? kMappedBase + step.codePoint : step.codePoint);
+        }
         at += step.length;
     }
     return out;
@@ -62,7 +76,7 @@ QByteArray posixNameFromWindows(QStringView windowsName) {
     out.reserve(windowsName.size());
     const QList<uint> codePoints = windowsName.toUcs4();
     for (const uint c : codePoints) {
-        if (c > kMappedBase && c <= kMappedBase + 0xFF) {
+        if (isMappedCharacter(c)) {
             const char32_t code = c - kMappedBase;
             if (code >= 0x80) {
                 out.append(static_cast<char>(code));

@@ -12,9 +12,10 @@
 // Windows clients.)
 //
 // A POSIX name that already holds one of the characters U+F001 to U+F0FF that
-// the mapping produces cannot be told apart from a mapped one: it is shown as
-// it is, and the reverse mapping turns those characters into the bytes they
-// stand for. Such names do not occur in practice.
+// the mapping produces is shown byte by byte: each byte of such a character's
+// UTF-8 form maps to U+F000 + the byte. So every POSIX name maps back to
+// exactly its own bytes (posixNameFromWindows(windowsNameFromPosix(n)) == n),
+// and a file is opened under the very name it was listed with.
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -51,6 +51,11 @@ bool masterPasswordConfirmed(Console& console) {
                                             "input."));
         return false;
     }
+    // A stored hash that asks for more work than a check may take is refused
+    // like a wrong password; the diagnostic tells the two apart.
+    if (const auto problem = settings.MasterPassword().costProblem()) {
+        reportError(console, *problem + u'.');
+    }
     if (!settings.MasterPassword().verify(*typed)) {
         reportError(console, QStringLiteral("Password is incorrect."));
         return false;

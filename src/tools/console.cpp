@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -14,6 +15,7 @@
 
 #include "platform/codepage.h"
 #include "platform/paths.h"
+#include "platform/utf8.h"
 
 namespace kob::tools {
 namespace {
@@ -151,6 +153,26 @@ ProcessConsole::~ProcessConsole() {
     out_->flush();
 }
 
+std::string terminalSafe(std::string_view utf8) {
+    std::string safe;
+    safe.reserve(utf8.size());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto size = static_cast<qsizetype>(utf8.size());
+    for (qsizetype at = 0; at < size;) {
+        const kob::platform::Utf8Step step = kob::platform::decodeUtf8Step(bytes + at, size - at);
+        const char32_t c = step.codePoint;
+        if (step.length == 0 || (c < 0x20 && c != U'\n') || (c >= 0x7F && c <= 0x9F)) {
+            safe.push_back('?');
+            at += std::max(step.length, 1);
+            continue;
+        }
+        safe.append(
+            utf8.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(step.length)));
+        at += step.length;
+    }
+    return safe;
+}
+
 std::ostream& ProcessConsole::out() {
     return *out_;
 }
@@ -160,6 +182,10 @@ std::ostream& ProcessConsole::err() {
 
 bool ProcessConsole::inputIsTerminal() const {
     return ::isatty(STDIN_FILENO) == 1;
+}
+
+bool ProcessConsole::outputIsTerminal() const {
+    return ::isatty(STDOUT_FILENO) == 1;
 }
 
 std::optional<QString> ProcessConsole::readSecret(const QString& prompt) {

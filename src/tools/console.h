@@ -7,6 +7,8 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 namespace kob::tools {
@@ -18,6 +20,9 @@ public:
     virtual std::ostream& err() = 0;
     // Whether standard input is a terminal (a person typing).
     virtual bool inputIsTerminal() const = 0;
+    // Whether standard output is a terminal, which must not be handed control
+    // characters from a catalogue (see terminalSafe).
+    virtual bool outputIsTerminal() const { return false; }
     // Asks for a secret on the terminal without showing what is typed. The
     // terminal's settings are restored however the prompt ends, an interrupt
     // (Ctrl-C) included.
@@ -35,6 +40,11 @@ public:
 // A path as a person at the terminal knows it: the POSIX path it stands for.
 QString shownPath(QStringView path);
 
+// UTF-8 text as it may reach a terminal: every control character (C0 but the
+// line feed, DEL, and C1, which a terminal would act on as escape sequences)
+// and every byte outside valid UTF-8 becomes '?', as "ls -q" shows names.
+std::string terminalSafe(std::string_view utf8);
+
 // Standard input, output and error of this process. Standard output is
 // buffered here, so that a failed write is known with its reason.
 class ProcessConsole final : public Console {
@@ -47,6 +57,7 @@ public:
     std::ostream& out() override;
     std::ostream& err() override;
     bool inputIsTerminal() const override;
+    bool outputIsTerminal() const override;
     std::optional<QString> readSecret(const QString& prompt) override;
     std::optional<QString> readLine() override;
     std::error_code outputError() const override;

@@ -149,7 +149,7 @@ int indexDrive(Console& console, const IndexRequest& request) {
     const QString volumePath = catalog::volumeFilePath(request.title, request.kind);
     if (!request.overwrite && platform::fileExists(volumePath)) {
         return fail(console, u"a volume titled \"" + request.title + u"\" exists already (" +
-                                 volumePath + u"); --overwrite replaces it.");
+                                 shownPath(volumePath) + u"); --overwrite replaces it.");
     }
     QStringList entries;
     if (const int status = walkDrive(console, request, entries); status != kExitSuccess) {
@@ -161,9 +161,16 @@ int indexDrive(Console& console, const IndexRequest& request) {
     }
     if (const std::error_code error =
             catalog::writeVolume(request.title, request.kind, catalog::volumeContent(entries))) {
-        return fail(console, u"cannot write " + volumePath + u": " +
-                                 QString::fromStdString(error.message()) +
-                                 u" (does the catalogue exist? \"kob init\" creates it).");
+        // Only a missing folder is a catalogue that may not exist; a full disk
+        // or a refused permission is told as it is.
+        const bool noFolder = error == std::errc::no_such_file_or_directory &&
+                              !platform::folderExists(catalog::catalogueFolder());
+        return fail(
+            console,
+            u"cannot write " + shownPath(volumePath) + u": " +
+                QString::fromStdString(error.message()) +
+                (noFolder ? QStringLiteral(" (does the catalogue exist? \"kob init\" creates it).")
+                          : QStringLiteral(".")));
     }
     console.out() << "The volume has been indexed successfully.\n"
                   << entries.size() << (entries.size() == 1 ? " entry" : " entries")

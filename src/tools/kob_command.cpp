@@ -61,7 +61,7 @@ int runInit(Console& console) {
     }
     const QString folder = catalog::catalogueFolder();
     if (!platform::folderExists(folder)) {
-        if (const auto error = platform::createFolder(folder)) {
+        if (const auto error = platform::createFolder(folder, catalog::kCatalogueFolderMode)) {
             return fail(console, u"cannot create " + shownPath(folder) + u": " +
                                      QString::fromStdString(error.message()));
         }
@@ -94,15 +94,21 @@ int runVolumes(Console& console, bool withPassword) {
         return kExitError;
     }
     for (const QString& fileName : *files) {
-        console.out() << catalog::displayTitle(fileName) << '\n';
+        const std::string title = catalog::displayTitle(fileName).toStdString();
+        console.out() << (console.outputIsTerminal() ? terminalSafe(title) : title) << '\n';
     }
     return kExitSuccess;
 }
 
 // Standard output through a large buffer: the hits of a search can be many.
+// To a terminal, control characters print as '?' (terminalSafe); to a pipe or
+// a file the bytes stay exact. A piece appended is always whole characters,
+// so a flush never splits one.
 class BufferedOutput {
 public:
-    explicit BufferedOutput(std::ostream& out) : out_(out) { buffer_.reserve(kCapacity); }
+    BufferedOutput(std::ostream& out, bool terminal) : out_(out), terminal_(terminal) {
+        buffer_.reserve(kCapacity);
+    }
     BufferedOutput(const BufferedOutput&) = delete;
     BufferedOutput& operator=(const BufferedOutput&) = delete;
     ~BufferedOutput() { flush(); }
@@ -132,6 +138,9 @@ public:
     }
     void flush() {
         if (out_) {
+            if (terminal_) {
+                buffer_ = terminalSafe(buffer_);
+            }
             out_.write(buffer_.data(), std::streamsize(buffer_.size()));
             out_.flush();
         }
@@ -143,6 +152,7 @@ public:
 private:
     static constexpr std::size_t kCapacity = std::size_t{1} << 20;
     std::ostream& out_;
+    bool terminal_;
     std::string buffer_;
 };
 
@@ -198,7 +208,7 @@ int runSearch(Console& console, const SearchRequest& request) {
     if (!chosen) {
         return kExitError;
     }
-    BufferedOutput output(console.out());
+    BufferedOutput output(console.out(), console.outputIsTerminal());
     // Volumes are searched side by side; their hits come in listing order.
     browser::OrderedVolumeSearch search(*chosen, browser::SearchText(request.text),
                                         {.threads = request.threads});

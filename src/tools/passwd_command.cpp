@@ -52,6 +52,9 @@ int runPasswdCommand(const QStringList& arguments, Console& console) {
         return fail(console, QStringLiteral("no current master password was given; nothing was "
                                             "changed."));
     }
+    if (const auto problem = settings.MasterPassword().costProblem()) {
+        console.err() << "kob: " << problem->toStdString() << ".\n";
+    }
     if (const auto refusal =
             protection::currentPasswordRefusal(settings.MasterPassword(), *current)) {
         return refuse(console, *refusal);

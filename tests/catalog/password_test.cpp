@@ -75,6 +75,45 @@ TEST(MasterPassword, AnOldShiftedLineStillOpens) {
     EXPECT_TRUE(old.hashLine().isEmpty());
 }
 
+// The stored hash names its own cost. One edited to ask for hours of work or
+// gigabytes per check is refused without a check, like a wrong password.
+TEST(MasterPassword, AHashAskingForMoreThanTheModerateCostIsNeverChecked) {
+    const auto made = PasswordVerifier::fromNewPassword(u"right");
+    ASSERT_TRUE(made);
+    const QString line = made->hashLine();
+    const qsizetype from = line.indexOf(u"$m=");
+    const qsizetype to = line.indexOf(u'$', from + 1);
+    ASSERT_GT(from, 0);
+    ASSERT_GT(to, from);
+    const auto withCost = [&](QStringView cost) {
+        return PasswordVerifier::fromStoredLine(QString(line.left(from + 1) + cost + line.mid(to)));
+    };
+    struct Case {
+        const char16_t* cost;
+        bool refused;
+    };
+    const Case cases[] = {
+        {u"m=262144,t=3,p=1", false},         // the moderate limits themselves
+        {u"m=65536,t=2,p=1", false},          // what this program writes
+        {u"m=65536,t=4294967295,p=1", true},  // hours per check
+        {u"m=4194304,t=2,p=1", true},         // 4 GiB per check
+        {u"m=262145,t=3,p=1", true},
+        {u"m=65536,t=4,p=1", true},
+        {u"m=65536,t=2,p=2", true},
+        {u"m=65536,t=2", true},  // a cost that cannot be read
+        {u"m=x,t=2,p=1", true},
+    };
+    for (const Case& c : cases) {
+        const PasswordVerifier verifier = withCost(QStringView(c.cost));
+        const std::string name = QStringView(c.cost).toString().toStdString();
+        EXPECT_EQ(verifier.costProblem().has_value(), c.refused) << name;
+        if (c.refused) {
+            EXPECT_FALSE(verifier.verify(u"right")) << name;
+        }
+    }
+    EXPECT_TRUE(withCost(u"m=65536,t=2,p=1").verify(u"right"));
+}
+
 TEST(MasterPassword, NothingHeldOpensNothing) {
     EXPECT_FALSE(PasswordVerifier().verify(u"anything"));
     EXPECT_FALSE(PasswordVerifier().verify(u""));

@@ -368,8 +368,13 @@ class DrivesFromOverrideTest : public ::testing::TestWithParam<OverrideCase> {};
 
 TEST_P(DrivesFromOverrideTest, ParsesEntries) {
     const OverrideCase& c = GetParam();
-    const auto exists = [&c](const QByteArray& folder) { return !c.missing.contains(folder); };
-    EXPECT_EQ(drivesFromOverride(c.value, exists), c.expected);
+    const auto resolve = [&c](const QByteArray& folder) -> std::optional<QByteArray> {
+        if (c.missing.contains(folder)) {
+            return std::nullopt;
+        }
+        return folder;
+    };
+    EXPECT_EQ(drivesFromOverride(c.value, resolve), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DrivesFromOverrideTest, ::testing::ValuesIn(overrideCases()),
@@ -418,9 +423,19 @@ public:
 
 class FakeFiles : public FileBackend {
 public:
-    std::set<QByteArray> folders;     // everything else does not exist
-    std::set<QByteArray> links;       // symbolic links (to folders or not)
-    std::set<QByteArray> unreadable;  // folders the user cannot enter
+    std::set<QByteArray> folders;                  // everything else does not exist
+    std::set<QByteArray> links;                    // symbolic links (to folders or not)
+    std::map<QByteArray, QByteArray> linkTargets;  // where links lead, resolved
+    std::set<QByteArray> unreadable;               // folders the user cannot enter
+
+    std::error_code resolvePath(const QByteArray& path, QByteArray& out) const override {
+        const auto found = linkTargets.find(path);
+        if (found == linkTargets.end()) {
+            return std::make_error_code(std::errc::no_such_file_or_directory);
+        }
+        out = found->second;
+        return {};
+    }
 
     std::error_code status(const QByteArray& path, NodeStatus& out) const override {
         if (folders.contains(path)) {
@@ -547,17 +562,23 @@ TEST_F(DriveTableTest, DrivesVariableReplacesMountTable) {
     FakeSource source;
     source.mountTable = write(u"mountinfo"_s, kDesktopMountInfo);
     source.optical = {u"/dev/sr0"_s};
-    source.drivesVariable = "c=/;D=/media/me/BACKUP|BACKUP;E=/gone;F=/home/me/link";
+    source.drivesVariable =
+        "c=/;D=/media/me/BACKUP|BACKUP;E=/gone;F=/home/me/link;G=/home/me/dangling;"
+        "H=/home/me/to-file";
     FakeFiles files;
-    files.folders = {"/", "/media/me/BACKUP"};
-    // A drive root must be a folder itself, not a link to one.
-    files.links = {"/home/me/link"};
+    files.folders = {"/", "/media/me/BACKUP", "/srv/data"};
+    // A link to a folder is followed once, here: the drive is the folder.
+    // A link that leads nowhere, or to no folder, is a drive that is not ready.
+    files.links = {"/home/me/link", "/home/me/dangling", "/home/me/to-file", "/srv/file"};
+    files.linkTargets = {{"/home/me/link", "/srv/data"}, {"/home/me/to-file", "/srv/file"}};
 
     const DriveTable expected = {
         drive(u'C', "/", {}),
         drive(u'D', "/media/me/BACKUP", u"BACKUP"_s),
         notReady(u'E', "/gone"),
-        notReady(u'F', "/home/me/link"),
+        drive(u'F', "/srv/data", {}),
+        notReady(u'G', "/home/me/dangling"),
+        notReady(u'H', "/home/me/to-file"),
     };
     EXPECT_EQ(readDriveTable(source, files), expected);
 }

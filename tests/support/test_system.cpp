@@ -34,22 +34,31 @@ std::error_code FaultyFileBackend::status(const QByteArray& path, platform::Node
     return FileBackend::status(path, out);
 }
 
-std::error_code FaultyFileBackend::readFile(const QByteArray& path, QByteArray& out) const {
+std::error_code FaultyFileBackend::readFile(const QByteArray& path, QByteArray& out,
+                                            std::uint64_t maxBytes) const {
     if (const auto error = faultFor(Operation::Read, path)) {
         return error;
     }
-    return FileBackend::readFile(path, out);
+    return FileBackend::readFile(path, out, maxBytes);
 }
 
 std::error_code FaultyFileBackend::createFile(const QByteArray& path, QByteArrayView data,
-                                              mode_t mode) {
+                                              mode_t mode, platform::Descriptor& held) {
     if (const auto error = faultFor(Operation::Create, path)) {
         return error;
     }
-    return FileBackend::createFile(path, data, mode);
+    return FileBackend::createFile(path, data, mode, held);
+}
+
+std::error_code FaultyFileBackend::syncFolder(const QByteArray& path) {
+    syncedFolders.append(path);
+    return FileBackend::syncFolder(path);
 }
 
 std::error_code FaultyFileBackend::rename(const QByteArray& from, const QByteArray& to) {
+    if (beforeRename) {
+        beforeRename(from, to);
+    }
     if (const auto error = faultFor(Operation::Rename, to)) {
         return error;
     }
@@ -92,6 +101,9 @@ std::error_code FaultyFileBackend::setMode(const QByteArray& path, mode_t mode) 
 
 std::error_code FaultyFileBackend::readFolder(const QByteArray& path,
                                               std::vector<platform::FolderEntry>& out) const {
+    if (beforeFolderRead) {
+        beforeFolderRead(path);
+    }
     if (const auto error = faultFor(Operation::ReadFolder, path)) {
         return error;
     }
@@ -183,7 +195,7 @@ void TestSystem::writeFile(const QByteArray& relative, const QByteArray& bytes) 
 
 QByteArray TestSystem::readFile(const QByteArray& relative) const {
     QByteArray bytes;
-    if (platform::FileBackend().readFile(posix(relative), bytes)) {
+    if (platform::FileBackend().readFile(posix(relative), bytes, platform::kNoReadLimit)) {
         throw std::runtime_error("cannot read a test file");
     }
     return bytes;

@@ -3,8 +3,10 @@
 // catalogue home inside it, and a file backend that fails where a test says.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -50,11 +52,21 @@ public:
     Xattrs xattrs = Xattrs::InMemory;
     // Paths for which canEnterFolder() answers no.
     std::set<QByteArray> unenterable;
+    // Runs before a folder is opened or listed, with its path: where a test
+    // changes the tree in the middle of a walk.
+    std::function<void(const QByteArray& path)> beforeFolderRead;
+    // Runs before each rename, with its two paths.
+    std::function<void(const QByteArray& from, const QByteArray& to)> beforeRename;
+    // The folders syncFolder() flushed, in order.
+    QList<QByteArray> syncedFolders;
 
     std::error_code status(const QByteArray& path, platform::NodeStatus& out) const override;
-    std::error_code readFile(const QByteArray& path, QByteArray& out) const override;
-    std::error_code createFile(const QByteArray& path, QByteArrayView data, mode_t mode) override;
+    std::error_code readFile(const QByteArray& path, QByteArray& out,
+                             std::uint64_t maxBytes) const override;
+    std::error_code createFile(const QByteArray& path, QByteArrayView data, mode_t mode,
+                               platform::Descriptor& held) override;
     std::error_code rename(const QByteArray& from, const QByteArray& to) override;
+    std::error_code syncFolder(const QByteArray& path) override;
     std::error_code remove(const QByteArray& path) override;
     std::error_code setMode(const QByteArray& path, mode_t mode) override;
     std::error_code readFolder(const QByteArray& path,

@@ -151,6 +151,46 @@ TEST_F(IndexCommandTest, AnUnregisteredControlIsToldPlainly) {
     EXPECT_NE(console.errors().find("Project1.Ferret"), std::string::npos) << console.errors();
 }
 
+// A disk that is full, or a folder that refuses writing, is told as such:
+// the catalogue exists, so there is no hint to create it.
+TEST_F(IndexCommandTest, AFailedWriteSaysWhyInPosixPaths) {
+    fillDriveD();
+    struct Case {
+        std::errc error;
+        const char* told;
+    };
+    for (const Case& c : {Case{std::errc::no_space_on_device, "No space left on device"},
+                          Case{std::errc::permission_denied, "Permission denied"}}) {
+        test.files().clearFaults();
+        test.files().failOn(Operation::Create, "/home/Volumes/", c.error);
+        CapturedConsole fresh;
+        EXPECT_EQ(runIndexCommand({u"d"_qs, u"Full"_qs}, fresh), kExitError);
+        const std::string expected = "kob: cannot write " +
+                                     test.posix("home/Volumes/Full.kobt").toStdString() + ": " +
+                                     c.told + ".\n";
+        EXPECT_NE(fresh.errors().find(expected), std::string::npos) << fresh.errors();
+        EXPECT_EQ(fresh.errors().find("does the catalogue exist?"), std::string::npos);
+    }
+    // Only a missing catalogue folder gets the hint.
+    test.files().clearFaults();
+    QDir(QFile::decodeName(test.posix("home/Volumes"))).removeRecursively();
+    CapturedConsole missing;
+    EXPECT_EQ(runIndexCommand({u"d"_qs, u"Full"_qs}, missing), kExitError);
+    EXPECT_NE(missing.errors().find("does the catalogue exist?"), std::string::npos)
+        << missing.errors();
+}
+
+// A drive named by a symbolic link to its folder is that folder, resolved once
+// when the drive table is built.
+TEST_F(IndexCommandTest, ADriveNamedByASymbolicLinkIsItsFolder) {
+    fillDriveD();
+    ASSERT_TRUE(QFile::link(QFile::decodeName(test.posix("d")),
+                            QFile::decodeName(test.posix("link-to-d"))));
+    test.setDrives("C=" + test.posix("c") + ";D=" + test.posix("link-to-d") + "|BACKUP 3");
+    ASSERT_EQ(index({u"d"_qs, u"Linked"_qs}), kExitSuccess) << console.errors();
+    EXPECT_EQ(volume("Linked.kobt"), kDriveDVolume);
+}
+
 TEST_F(IndexCommandTest, TheKobToolRoutesBothCommands) {
     fillDriveD();
     ASSERT_EQ(runKobCommand({u"drives"_qs}, console), kExitSuccess) << console.errors();

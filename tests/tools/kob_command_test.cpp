@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <deque>
 #include <sstream>
+#include <string_view>
 
+#include "catalog/password.h"
 #include "catalog/settings.h"
 #include "catalog/volumes.h"
 #include "support/test_system.h"
@@ -28,6 +30,7 @@ public:
     std::ostream& out() override { return out_; }
     std::ostream& err() override { return err_; }
     bool inputIsTerminal() const override { return terminal_; }
+    bool outputIsTerminal() const override { return outputTerminal; }
     std::optional<QString> readSecret(const QString& prompt) override {
         prompts.push_back(prompt);
         return readLine();
@@ -44,6 +47,7 @@ public:
     std::string output() const { return out_.str(); }
     std::string errors() const { return err_.str(); }
     QStringList prompts;
+    bool outputTerminal = false;
 
 private:
     std::deque<QString> input_;
@@ -237,9 +241,10 @@ TEST_F(KobSearch, TellsWhenNothingIsFound) {
 }
 
 TEST_F(KobSearch, SkipsAVolumeThatCanNoLongerBeRead) {
-    // Listed (a link counts as a file) but gone when the search reads it.
-    ASSERT_TRUE(QFile::link(QFile::decodeName(test_.posix("home/nowhere")),
-                            QFile::decodeName(test_.posix("home/Volumes/Gone.kobt"))));
+    // Listed, but gone when the search reads it.
+    test_.writeFile("home/Volumes/Gone.kobt", "C:\\beach gone\r\n");
+    test_.files().failOn(kob::testing::Operation::Read, "Gone.kobt",
+                         std::errc::no_such_file_or_directory);
     ScriptedConsole listing;
     ASSERT_EQ(run({u"volumes"_qs}, listing), kExitSuccess);
     ASSERT_EQ(listing.output(), "alpha\nBackup 3\nGone\nOld\n");
@@ -318,6 +323,76 @@ TEST_F(KobSearch, RefusesABadNumberOfThreads) {
         EXPECT_EQ(console.output(), "");
         EXPECT_NE(console.errors().find("--threads"), std::string::npos) << console.errors();
     }
+}
+
+// A volume made by someone else can hold any byte in a path. To a terminal,
+// control characters would be obeyed (escape sequences that retitle the window
+// or rewrite the screen), so they print as '?'; to a pipe the bytes stay exact.
+TEST(KobSearchOutput, ControlCharactersReachNoTerminal) {
+    TestSystem test;
+    const QByteArray line =
+        "C:\\evil\x1B]0;owned\x07\\x\x7F\xC2\x9B"
+        "2J\\y\xC3\xA9\r\n";
+    test.writeFile("home/Volumes/Evil\x1B[31m.kobt", line);
+
+    ScriptedConsole terminal;
+    terminal.outputTerminal = true;
+    ASSERT_EQ(run({u"search"_qs, u"evil"_qs}, terminal), kExitSuccess) << terminal.errors();
+    EXPECT_EQ(terminal.output(), "[Evil\xEF\x80\x9B[31m]:\\evil?]0;owned?\\x??2J\\y\xC3\xA9\n");
+
+    ScriptedConsole pipe;
+    ASSERT_EQ(run({u"search"_qs, u"evil"_qs}, pipe), kExitSuccess);
+    EXPECT_EQ(pipe.output(),
+              "[Evil\xEF\x80\x9B[31m]:\\evil\x1B]0;owned\x07\\x\x7F\xC2\x9B"
+              "2J\\y\xC3\xA9\n");
+}
+
+TEST(KobSearchOutput, TerminalSafeTextReplacesEveryControlCharacter) {
+    struct Case {
+        std::string_view in;
+        std::string_view out;
+    };
+    const Case cases[] = {
+        {"plain \xC3\xA9\xE2\x82\xAC\n", "plain \xC3\xA9\xE2\x82\xAC\n"},
+        {std::string_view("\x00\x01\x1B\x1F\x7F", 5), "?????"},
+        {"\xC2\x80\xC2\x9B\xC2\x9F\xC2\xA0", "???\xC2\xA0"},  // C1, then a no-break space
+        {"\x9B"
+         "31m \xFF \xC3",
+         "?31m ? ?"},  // bytes outside UTF-8
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(terminalSafe(c.in), c.out);
+    }
+}
+
+// A hash whose stored cost would take hours per check is refused at once, as a
+// wrong password is, with a diagnostic that says why.
+TEST(KobPassword, AHashAskingForTooMuchWorkIsRefusedAtOnce) {
+    TestSystem test;
+    const auto made = catalog::PasswordVerifier::fromNewPassword(u"master");
+    ASSERT_TRUE(made);
+    QString line = made->hashLine();
+    line.replace(u"t=2,"_qs, u"t=4294967295,"_qs);
+    ASSERT_TRUE(line.contains(u"t=4294967295"));
+    test.writeFile("home/Kob-Delv.ini", line.toLatin1() + "\r\n7815\r\n5685\r\n");
+    ScriptedConsole console({u"master"_qs});
+    EXPECT_EQ(run({u"volumes"_qs, u"--password-stdin"_qs}, console), kExitError);
+    EXPECT_EQ(console.output(), "");
+    EXPECT_NE(console.errors().find("kob: the stored password hash asks for 4294967295 passes"),
+              std::string::npos)
+        << console.errors();
+    EXPECT_TRUE(console.errors().ends_with("\nkob: Password is incorrect.\n")) << console.errors();
+}
+
+// Messages name a path in its POSIX form only, never half a drive path.
+TEST(KobMessages, PathsAreShownInOneForm) {
+    TestSystem test;
+    ScriptedConsole console({u"pw"_qs});
+    EXPECT_EQ(run({u"volumes"_qs, u"--password-stdin"_qs}, console), kExitError);
+    const std::string expected =
+        "the settings file " + test.posix("home/Kob-Delv.ini").toStdString() + " is missing";
+    EXPECT_NE(console.errors().find(expected), std::string::npos) << console.errors();
+    EXPECT_EQ(console.errors().find('\\'), std::string::npos) << console.errors();
 }
 
 TEST(KobCommand, HelpAndUsageErrors) {

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <system_error>
 
@@ -18,6 +19,9 @@ namespace kob::com {
 namespace {
 
 const QString kFormat = QStringLiteral("KOB-DELV-REGISTRY 2");
+// A registry holds a few keys per component; anything near this size is no
+// registry, and reading it whole would only cost memory.
+constexpr std::uint64_t kMaxRegistryFileSize = 16 * 1024 * 1024;
 
 QString display(const QByteArray& posixPath) {
     return QFile::decodeName(posixPath);
@@ -113,7 +117,8 @@ Outcome Registry::fileOf(RegistryLayer layer, QByteArray& posixPath) {
 
 Outcome Registry::load(const QByteArray& posixPath, Registry& out) {
     QByteArray bytes;
-    if (const auto error = platform::readWholeFile(platform::pathFromPosix(posixPath), bytes)) {
+    if (const auto error = platform::readWholeFile(platform::pathFromPosix(posixPath), bytes,
+                                                   kMaxRegistryFileSize)) {
         if (error == std::errc::no_such_file_or_directory) {
             out = Registry();
             return Outcome::success();

@@ -1,6 +1,8 @@
 #include "platform/com/registry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -436,6 +438,26 @@ TEST_F(RegistryTest, ADamagedOrUnreadableFileIsReportedAndNotOverwritten) {
     const Outcome unreadable = loadRegistry(registry);
     EXPECT_EQ(unreadable.result, REGDB_E_READREGDB);
     EXPECT_TRUE(unreadable.message.contains(u"cannot be read")) << unreadable.message.toStdString();
+}
+
+// A registry file that is a device, a FIFO or far too big is refused at once
+// as unreadable: nothing blocks, nothing endless is read.
+TEST_F(RegistryTest, ARegistryThatIsNoSmallRegularFileIsUnreadable) {
+    const auto fifo = [this] { ASSERT_EQ(::mkfifo(file.constData(), 0600), 0); };
+    const auto zero = [this] { ASSERT_EQ(::symlink("/dev/zero", file.constData()), 0); };
+    const auto huge = [this] {
+        test.writeFile("registry", "KOB-DELV-REGISTRY 1\n");
+        ASSERT_EQ(::truncate(file.constData(), 16 * 1024 * 1024 + 1), 0);
+    };
+    for (const std::function<void()>& make :
+         {std::function<void()>(fifo), std::function<void()>(zero), std::function<void()>(huge)}) {
+        ::unlink(file.constData());
+        make();
+        Registry registry;
+        const Outcome outcome = loadRegistry(registry);
+        EXPECT_EQ(outcome.result, REGDB_E_READREGDB);
+        EXPECT_TRUE(outcome.message.contains(u"cannot be read")) << outcome.message.toStdString();
+    }
 }
 
 }  // namespace
