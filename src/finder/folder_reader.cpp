@@ -132,13 +132,15 @@ struct FolderReader::ListingRoom {
     std::vector<SortKey> folders;
     std::vector<SortKey> files;
 
-    // Reads the folder at a POSIX path whose device is known into out.
-    com::HRESULT read(const QByteArray& posix, dev_t device, FolderContents& out);
+    // Reads the open folder at a POSIX path whose device is known into out.
+    com::HRESULT read(const platform::Descriptor& open, const QByteArray& posix, dev_t device,
+                      FolderContents& out);
 };
 
-com::HRESULT FolderReader::ListingRoom::read(const QByteArray& posix, dev_t device,
+com::HRESULT FolderReader::ListingRoom::read(const platform::Descriptor& open,
+                                             const QByteArray& posix, dev_t device,
                                              FolderContents& out) {
-    if (platform::system().files().readFolder(posix, entries)) {
+    if (platform::system().files().readOpenFolder(open, posix, entries)) {
         return kPathNotFound;
     }
     // No name has more UTF-16 units than bytes.
@@ -200,15 +202,100 @@ const QStringList& FolderContents::folders() const {
     return *folders_;
 }
 
+FolderContents::~FolderContents() {
+    if (descriptor_.valid() && held_) {
+        --*held_;
+    }
+}
+
 bool FolderContents::isSubfolder(qsizetype index) const {
     const Entry& entry = entries_.at(toSize(index));
     if (entry.kind == Kind::Unknown) {
+        const platform::FileBackend& files = platform::system().files();
         platform::NodeStatus status;
-        const bool mounted = !platform::system().files().status(entry.posixPath, status) &&
-                             status.type == platform::NodeType::Folder && status.device != device;
+        // Relative to this folder while it is held: no path to resolve, and
+        // none too long to be resolved.
+        const std::error_code error =
+            descriptor_.valid()
+                ? files.statusInFolder(descriptor_, entryPosixName(entry), entry.posixPath, status)
+                : files.status(entry.posixPath, status);
+        const bool mounted =
+            !error && status.type == platform::NodeType::Folder && status.device != device;
         entry.kind = mounted ? Kind::MountPoint : Kind::Subfolder;
     }
     return entry.kind == Kind::Subfolder;
+}
+
+QByteArrayView FolderContents::entryPosixName(const Entry& entry) const {
+    const qsizetype start = posixPath.size() + (posixPath.endsWith('/') ? 0 : 1);
+    return QByteArrayView(entry.posixPath).sliced(start);
+}
+
+void FolderContents::holdDescriptor(platform::Descriptor descriptor, std::shared_ptr<int> held) {
+    descriptor_ = std::move(descriptor);
+    held_ = std::move(held);
+    ++*held_;
+}
+
+void FolderContents::reachThrough(const FolderContents& parent, QByteArrayView name) {
+    if (parent.descriptor_.valid()) {
+        anchor_ = parent.shared_from_this();
+        fromAnchor_ = '/' + name.toByteArray();
+    } else {
+        anchor_ = parent.anchor_;
+        fromAnchor_ = parent.fromAnchor_ + '/' + name;
+    }
+}
+
+std::error_code FolderContents::reopen(platform::Descriptor& out) const {
+    if (!anchor_ || !anchor_->descriptor_.valid()) {
+        return std::make_error_code(std::errc::bad_file_descriptor);
+    }
+    const platform::FileBackend& files = platform::system().files();
+    // Name by name, each relative to the one above and never through a link.
+    const QByteArrayView names(fromAnchor_);
+    const platform::Descriptor* from = &anchor_->descriptor_;
+    platform::Descriptor opened;
+    qsizetype at = 1;
+    while (at <= names.size()) {
+        qsizetype end = names.indexOf('/', at);
+        if (end < 0) {
+            end = names.size();
+        }
+        platform::Descriptor next;
+        const QByteArray path = anchor_->posixPath + names.first(end);
+        if (const std::error_code error =
+                files.openSubfolder(*from, names.sliced(at, end - at), path, next)) {
+            return error;
+        }
+        opened = std::move(next);
+        from = &opened;
+        at = end + 1;
+    }
+    // Folders may have been moved about since: only the very folder that was
+    // read will do.
+    platform::NodeStatus status;
+    if (const std::error_code error = files.statusOfOpen(opened, posixPath, status)) {
+        return error;
+    }
+    if (status.device != device || status.inode != inode) {
+        return std::make_error_code(std::errc::no_such_file_or_directory);
+    }
+    out = std::move(opened);
+    return {};
+}
+
+std::error_code FolderContents::openFolderEntry(qsizetype index, platform::Descriptor& out) const {
+    const Entry& entry = entries_.at(toSize(index));
+    const platform::FileBackend& files = platform::system().files();
+    if (descriptor_.valid()) {
+        return files.openSubfolder(descriptor_, entryPosixName(entry), entry.posixPath, out);
+    }
+    platform::Descriptor self;
+    if (const std::error_code error = reopen(self)) {
+        return error;
+    }
+    return files.openSubfolder(self, entryPosixName(entry), entry.posixPath, out);
 }
 
 void FolderContents::addFolderEntry(Span name, QByteArray entryPath,
@@ -249,16 +336,24 @@ com::HRESULT FolderReader::read(const QString& path, std::shared_ptr<const Folde
     if (const std::error_code error = platform::posixPathOf(path, posix)) {
         return error == std::errc::no_such_device ? kDeviceUnavailable : kPathNotFound;
     }
+    const platform::FileBackend& files = platform::system().files();
+    // The folder itself: missing, or a file or link standing where a folder
+    // was named, is no folder.
+    platform::Descriptor folder;
     platform::NodeStatus self;
-    if (platform::system().files().status(posix, self) || self.type != platform::NodeType::Folder) {
-        return kPathNotFound;  // missing, or a file or link standing where a folder was named
+    if (files.openFolder(posix, folder) || files.statusOfOpen(folder, posix, self)) {
+        return kPathNotFound;
     }
     auto contents = std::make_shared<FolderContents>();
     contents->scope = scope_;
-    if (const com::HRESULT result = room_->read(posix, self.device, *contents);
+    contents->inode = self.inode;
+    if (const com::HRESULT result = room_->read(folder, posix, self.device, *contents);
         com::FAILED(result)) {
         return result;
     }
+    // A folder read by its path is where a walk starts: it always holds its
+    // descriptor, so every folder below can be reached from it.
+    contents->holdDescriptor(std::move(folder), heldDescriptors_);
     keep(path, contents);
     out = std::move(contents);
     return com::S_OK;
@@ -280,13 +375,34 @@ com::HRESULT FolderReader::readSubfolder(const FolderContents& parent, qsizetype
         return com::S_OK;
     }
     ++diskReads_;
+    const QByteArray& posix = parent.entryPosixPath(index);
+    platform::Descriptor folder;
+    if (parent.openFolderEntry(index, folder)) {
+        return kPathNotFound;  // gone, or no folder any more (a link put in its place)
+    }
     auto contents = std::make_shared<FolderContents>();
     contents->scope = scope_;
+    const bool hold = *heldDescriptors_ < kMaxHeldDescriptors;
+    if (!hold) {
+        // Reached again from above when its entries are opened: it must then
+        // prove to be this very folder.
+        platform::NodeStatus self;
+        if (platform::system().files().statusOfOpen(folder, posix, self)) {
+            return kPathNotFound;
+        }
+        contents->inode = self.inode;
+    }
     // Not a mount point, so on the parent's device.
-    if (const com::HRESULT result =
-            room_->read(parent.entryPosixPath(index), parent.device, *contents);
+    if (const com::HRESULT result = room_->read(folder, posix, parent.device, *contents);
         com::FAILED(result)) {
         return result;
+    }
+    if (hold) {
+        contents->holdDescriptor(std::move(folder), heldDescriptors_);
+    } else {
+        const QByteArrayView name = QByteArrayView(posix).sliced(
+            parent.posixPath.size() + (parent.posixPath.endsWith('/') ? 0 : 1));
+        contents->reachThrough(parent, name);
     }
     keep(path, contents);
     out = std::move(contents);

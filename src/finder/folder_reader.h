@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/com/com_types.h"
+#include "platform/file_backend.h"
 
 namespace kob::finder {
 
@@ -29,14 +30,25 @@ namespace kob::finder {
 // (never followed), and folders where another filesystem is mounted are left
 // out of the subfolders, so a walk stays on its drive and always ends.
 //
+// A folder read holds its open descriptor (up to a number of them at once,
+// see FolderReader), and its subfolders are looked at and opened relative to
+// it, never through a symbolic link: a walk's paths may grow beyond the
+// system's path limit, and a folder swapped for a link while the walk is
+// inside it cannot lead the walk off its drive.
+//
 // A walk reads every name of every folder once, so the names are kept in one
 // string and handed out as views; the lists of them are made only when first
 // asked for. And which folders are mount points is not looked up while the
 // folder is read but when first asked, as a look at a subfolder costs about
 // as much as listing it, and least just before the subfolder is opened: a
 // walk asks about one folder entry at a time, just before it enters it.
-class FolderContents {
+class FolderContents : public std::enable_shared_from_this<FolderContents> {
 public:
+    FolderContents() = default;
+    ~FolderContents();
+    FolderContents(const FolderContents&) = delete;
+    FolderContents& operator=(const FolderContents&) = delete;
+
     // The files.
     qsizetype fileCount() const { return static_cast<qsizetype>(files_.size()); }
     QStringView file(qsizetype index) const { return nameAt(files_.at(toSize(index))); }
@@ -61,11 +73,23 @@ public:
         return entries_.at(toSize(index)).posixPath;
     }
 
-    // Where the folder lies on the disk, its device and the reuse scope it
-    // was read in (0: none).
+    // Opens a folder entry relative to this folder (see FolderReader).
+    std::error_code openFolderEntry(qsizetype index, platform::Descriptor& out) const;
+
+    // Where the folder lies on the disk, its device and inode, and the reuse
+    // scope it was read in (0: none).
     QByteArray posixPath;
     dev_t device = 0;
+    ino_t inode = 0;
     std::uint64_t scope = 0;
+
+    // How the folder is reached again to open its entries: its own open
+    // descriptor, counted in held (the reader's count of descriptors held);
+    // or, once the reader holds as many as it may, the nearest folder above
+    // with one and the names from there down, each opened in turn.
+    void holdDescriptor(platform::Descriptor descriptor, std::shared_ptr<int> held);
+    void reachThrough(const FolderContents& parent, QByteArrayView name);
+    bool holdsDescriptor() const { return descriptor_.valid(); }
 
     // As the folder is read: every name, one after the other, and then the
     // files and the folder entries in name order, each by where its name
@@ -95,6 +119,17 @@ private:
     QString names_;
     std::vector<Span> files_;
     std::vector<Entry> entries_;
+    // The entry's name as the disk has it: the end of its path.
+    QByteArrayView entryPosixName(const Entry& entry) const;
+    // This folder opened again from its anchor, checked to be the very folder
+    // that was read.
+    std::error_code reopen(platform::Descriptor& out) const;
+
+    platform::Descriptor descriptor_;
+    std::shared_ptr<int> held_;
+    std::shared_ptr<const FolderContents> anchor_;
+    QByteArray fromAnchor_;  // names below anchor_, each after a '/'
+
     // Made on demand: the contents are const to their holders, which all
     // share them on one thread.
     mutable std::optional<QStringList> filesList_;
@@ -143,6 +178,12 @@ public:
     // with it, so what the walk holds stays as small as the path it is on.
     void forget(const QString& path) { reused_.erase(path); }
 
+    // How many folders' descriptors are held open at once at most; those
+    // read beyond are reached through the deepest one held above them. A
+    // walk holds one for each folder on its path, so only a tree deeper
+    // than this pays for it.
+    static constexpr int kMaxHeldDescriptors = 128;
+
     // How many folders were read from the disk so far (for tests of reuse).
     long diskReads() const { return diskReads_; }
 
@@ -162,6 +203,8 @@ private:
         std::size_t operator()(const QString& path) const noexcept;
     };
     std::unordered_map<QString, std::shared_ptr<const FolderContents>, PathHash> reused_;
+    // How many descriptors the contents read hold now.
+    std::shared_ptr<int> heldDescriptors_ = std::make_shared<int>(0);
     // Room to list a folder in, kept from one folder to the next.
     struct ListingRoom;
     std::unique_ptr<ListingRoom> room_;

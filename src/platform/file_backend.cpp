@@ -68,6 +68,7 @@ NodeStatus statusOf(const struct stat& st) {
     status.type = typeOf(st.st_mode);
     status.isSymlink = S_ISLNK(st.st_mode);
     status.device = st.st_dev;
+    status.inode = st.st_ino;
     status.size = static_cast<std::uint64_t>(st.st_size);
     status.mode = st.st_mode;
     return status;
@@ -313,6 +314,53 @@ std::error_code FileBackend::readFolder(const QByteArray& path,
         return lastError();
     }
     return listOpenFolder(fd.get(), out);
+}
+
+std::error_code FileBackend::openFolder(const QByteArray& path, Descriptor& out) const {
+    Descriptor fd(::open(path.constData(), kFolderFlags));
+    if (!fd.valid()) {
+        return lastError();
+    }
+    out = std::move(fd);
+    return {};
+}
+
+std::error_code FileBackend::openSubfolder(const Descriptor& folder, QByteArrayView name,
+                                           const QByteArray& /*path*/, Descriptor& out) const {
+    // A name is short, but not NUL-terminated in a view.
+    const std::string entry(name.data(), static_cast<std::size_t>(name.size()));
+    Descriptor fd(::openat(folder.get(), entry.c_str(), kFolderFlags));
+    if (!fd.valid()) {
+        return lastError();
+    }
+    out = std::move(fd);
+    return {};
+}
+
+std::error_code FileBackend::readOpenFolder(const Descriptor& folder, const QByteArray& /*path*/,
+                                            std::vector<FolderEntry>& out) const {
+    return listOpenFolder(folder.get(), out);
+}
+
+std::error_code FileBackend::statusOfOpen(const Descriptor& node, const QByteArray& /*path*/,
+                                          NodeStatus& out) const {
+    struct stat st {};
+    if (::fstat(node.get(), &st) != 0) {
+        return lastError();
+    }
+    out = statusOf(st);
+    return {};
+}
+
+std::error_code FileBackend::statusInFolder(const Descriptor& folder, QByteArrayView name,
+                                            const QByteArray& /*path*/, NodeStatus& out) const {
+    const std::string entry(name.data(), static_cast<std::size_t>(name.size()));
+    struct stat st {};
+    if (::fstatat(folder.get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return lastError();
+    }
+    out = statusOf(st);
+    return {};
 }
 
 bool FileBackend::canEnterFolder(const QByteArray& path) const {

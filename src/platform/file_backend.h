@@ -70,6 +70,7 @@ struct NodeStatus {
     NodeType type = NodeType::Other;  // a symbolic link is reported as a File, never followed
     bool isSymlink = false;
     dev_t device = 0;
+    ino_t inode = 0;
     std::uint64_t size = 0;
     mode_t mode = 0;
 };
@@ -126,6 +127,30 @@ public:
     // folder is never reached through a symbolic link in its last component
     // (callers that name a link get an error, as status() shows it as a File).
     virtual std::error_code readFolder(const QByteArray& path, std::vector<FolderEntry>& out) const;
+
+    // A walk by descriptor. Each folder below the first is opened relative to
+    // its parent's descriptor, so paths may grow beyond the system's limit,
+    // and never through a symbolic link, so a folder swapped for a link while
+    // the walk is inside it cannot lead it anywhere else. The path each of
+    // these takes is the folder's full path, what it is known by; it is never
+    // used to reach the folder (test backends fail or change chosen paths).
+
+    // Opens a folder to list it and to open its subfolders: the folder itself,
+    // never a symbolic link in its last component.
+    virtual std::error_code openFolder(const QByteArray& path, Descriptor& out) const;
+    // Opens the entry name of an open folder when it is a folder and no
+    // symbolic link (openat with O_DIRECTORY | O_NOFOLLOW).
+    virtual std::error_code openSubfolder(const Descriptor& folder, QByteArrayView name,
+                                          const QByteArray& path, Descriptor& out) const;
+    // The entries of an open folder, as readFolder() gives them.
+    virtual std::error_code readOpenFolder(const Descriptor& folder, const QByteArray& path,
+                                           std::vector<FolderEntry>& out) const;
+    // status() of an open folder (fstat).
+    virtual std::error_code statusOfOpen(const Descriptor& node, const QByteArray& path,
+                                         NodeStatus& out) const;
+    // status() of the entry name of an open folder (fstatat, a link not followed).
+    virtual std::error_code statusInFolder(const Descriptor& folder, QByteArrayView name,
+                                           const QByteArray& path, NodeStatus& out) const;
 
     // Whether the folder can be listed and entered (read and search permission).
     virtual bool canEnterFolder(const QByteArray& path) const;

@@ -39,9 +39,38 @@ public:
         }
         return error;
     }
+    std::error_code statusOfOpen(const platform::Descriptor& node, const QByteArray& path,
+                                 platform::NodeStatus& out) const override {
+        const std::error_code error = FileBackend::statusOfOpen(node, path, out);
+        if (!error && isMounted(path)) {
+            ++out.device;
+        }
+        return error;
+    }
+    std::error_code statusInFolder(const platform::Descriptor& folder, QByteArrayView name,
+                                   const QByteArray& path,
+                                   platform::NodeStatus& out) const override {
+        const std::error_code error = FileBackend::statusInFolder(folder, name, path, out);
+        if (!error && isMounted(path)) {
+            ++out.device;
+        }
+        return error;
+    }
     std::error_code readFolder(const QByteArray& path,
                                std::vector<platform::FolderEntry>& out) const override {
         const std::error_code error = FileBackend::readFolder(path, out);
+        adjustDevices(path, out);
+        return error;
+    }
+    std::error_code readOpenFolder(const platform::Descriptor& folder, const QByteArray& path,
+                                   std::vector<platform::FolderEntry>& out) const override {
+        const std::error_code error = FileBackend::readOpenFolder(folder, path, out);
+        adjustDevices(path, out);
+        return error;
+    }
+
+private:
+    void adjustDevices(const QByteArray& path, std::vector<platform::FolderEntry>& out) const {
         for (platform::FolderEntry& entry : out) {
             const QByteArray entryPath = path + '/' + QByteArray::fromStdString(entry.name);
             platform::NodeStatus entryStatus;
@@ -52,10 +81,8 @@ public:
                 ++*entry.device;
             }
         }
-        return error;
     }
 
-private:
     bool isMounted(const QByteArray& path) const {
         return path == mountPoint_ || path.startsWith(QByteArray(mountPoint_ + '/'));
     }

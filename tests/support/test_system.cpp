@@ -110,6 +110,38 @@ std::error_code FaultyFileBackend::readFolder(const QByteArray& path,
     return FileBackend::readFolder(path, out);
 }
 
+std::error_code FaultyFileBackend::openFolder(const QByteArray& path,
+                                              platform::Descriptor& out) const {
+    if (beforeFolderRead) {
+        beforeFolderRead(path);
+    }
+    if (const auto error = faultFor(Operation::ReadFolder, path)) {
+        return error;
+    }
+    return FileBackend::openFolder(path, out);
+}
+
+std::error_code FaultyFileBackend::openSubfolder(const platform::Descriptor& folder,
+                                                 QByteArrayView name, const QByteArray& path,
+                                                 platform::Descriptor& out) const {
+    if (beforeFolderRead) {
+        beforeFolderRead(path);
+    }
+    if (const auto error = faultFor(Operation::ReadFolder, path)) {
+        return error;
+    }
+    return FileBackend::openSubfolder(folder, name, path, out);
+}
+
+std::error_code FaultyFileBackend::readOpenFolder(const platform::Descriptor& folder,
+                                                  const QByteArray& path,
+                                                  std::vector<platform::FolderEntry>& out) const {
+    if (const auto error = faultFor(Operation::ReadFolder, path)) {
+        return error;
+    }
+    return FileBackend::readOpenFolder(folder, path, out);
+}
+
 bool FaultyFileBackend::canEnterFolder(const QByteArray& path) const {
     return !unenterable.contains(path) && FileBackend::canEnterFolder(path);
 }

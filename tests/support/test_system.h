@@ -71,6 +71,12 @@ public:
     std::error_code setMode(const QByteArray& path, mode_t mode) override;
     std::error_code readFolder(const QByteArray& path,
                                std::vector<platform::FolderEntry>& out) const override;
+    // The walk by descriptor fails and changes chosen paths as readFolder() does.
+    std::error_code openFolder(const QByteArray& path, platform::Descriptor& out) const override;
+    std::error_code openSubfolder(const platform::Descriptor& folder, QByteArrayView name,
+                                  const QByteArray& path, platform::Descriptor& out) const override;
+    std::error_code readOpenFolder(const platform::Descriptor& folder, const QByteArray& path,
+                                   std::vector<platform::FolderEntry>& out) const override;
     bool canEnterFolder(const QByteArray& path) const override;
     std::error_code getExtendedAttribute(const QByteArray& path, const char* name,
                                          QByteArray& out) const override;
