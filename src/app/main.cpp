@@ -51,6 +51,8 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     QApplication application(argc, argv);
+    // Ties the windows to the menu entry kob-delv.desktop (its icon, on Wayland too).
+    QGuiApplication::setDesktopFileName(QStringLiteral("kob-delv"));
     kob::platform::installMessageBoxService(std::make_unique<kob::platform::QtMessageBoxes>());
 
     // The main window's creation begins with the visual-styles start-up,

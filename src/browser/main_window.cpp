@@ -82,7 +82,7 @@ MainWindow::MainWindow(catalog::Settings& settings, QWidget* parent)
       passwordField_([] { return QString(); }) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("KOB DELV"));
-    setWindowIcon(platform::programIcon());
+    setWindowIcon(platform::programWindowIcon());
     setFont(platform::systemFont(u"MS Sans Serif", 8.25));
     createControls();
     resize(platform::twipsToPixelsX(kDesignClientWidth),

@@ -9,6 +9,7 @@
 #include "browser/ordered_volume_search.h"
 #include "browser/search_engine.h"
 #include "build_info.h"
+#include "catalog/catalogue_creation.h"
 #include "catalog/settings.h"
 #include "catalog/volumes.h"
 #include "platform/codepage.h"
@@ -59,17 +60,13 @@ int runInit(Console& console) {
     if (const auto problem = catalog::newPasswordProblem(*first, second.value_or(QString()))) {
         return fail(console, *problem + u" Nothing was changed.");
     }
+    if (const auto failure = catalog::createCatalogue(*first)) {
+        return fail(console,
+                    (failure->path == settingsPath ? u"cannot write " : u"cannot create ") +
+                        shownPath(failure->path) + u": " +
+                        QString::fromStdString(failure->error.message()));
+    }
     const QString folder = catalog::catalogueFolder();
-    if (!platform::folderExists(folder)) {
-        if (const auto error = platform::createFolder(folder, catalog::kCatalogueFolderMode)) {
-            return fail(console, u"cannot create " + shownPath(folder) + u": " +
-                                     QString::fromStdString(error.message()));
-        }
-    }
-    if (const auto error = catalog::createSettingsFile(*first, kDesignSize)) {
-        return fail(console, u"cannot write " + shownPath(settingsPath) + u": " +
-                                 QString::fromStdString(error.message()));
-    }
     console.out() << "Created the catalogue folder " << shownPath(folder)
                   << " and the settings file " << shownPath(settingsPath) << ".\n";
     return kExitSuccess;
@@ -456,17 +453,21 @@ const CommandSpec* findCommand(const QString& name) {
 }
 
 QString overview() {
+    const QString home =
+        platform::builtCatalogueLayout() == platform::CatalogueLayout::UserDataFolder
+            ? QStringLiteral("$XDG_DATA_HOME/kob-delv (by default ~/.local/share/kob-delv)")
+            : QStringLiteral("the folder that holds the program");
     return overviewHelp(
         commands(),
         QStringLiteral("KOB DELV keeps an offline catalogue of the files of your drives. This "
                        "tool sets up a catalogue and reads it without a display."),
-        QStringLiteral(
-            "\"kob COMMAND --help\" (or -h, or \"kob help COMMAND\") shows a command's usage "
-            "and options; \"kob --version\" (or -V) shows the version.\n\n"
-            "The catalogue home is the folder that holds the program, unless the environment "
-            "variable KOB_DELV_HOME names another one.\n\n"
-            "Exit status: 0 on success, 2 on any error; \"search\" exits with 1 when it finds "
-            "nothing."));
+        u"\"kob COMMAND --help\" (or -h, or \"kob help COMMAND\") shows a command's usage "
+        u"and options; \"kob --version\" (or -V) shows the version.\n\n"
+        u"The catalogue home is " +
+            home +
+            u", unless the environment variable KOB_DELV_HOME names another one.\n\n"
+            u"Exit status: 0 on success, 2 on any error; \"search\" exits with 1 when it "
+            u"finds nothing.");
 }
 
 int unknownCommand(Console& console, const QString& typed) {

@@ -357,17 +357,21 @@ QPixmap drawBannerPicture() {
 // wide at every size, and `detail` leaves out what would blur at 16 pixels.
 using IconDrawing = void (*)(QPainter& painter, bool detail, qreal line);
 
+QImage drawIconImage(IconDrawing drawing, int side) {
+    QImage image = canvas(QSize(side, side));
+    QPainter painter(&image);
+    smooth(painter);
+    const qreal scale = side / 64.0;
+    painter.scale(scale, scale);
+    drawing(painter, side >= 32, std::max(1.5, 1.0 / scale));
+    painter.end();
+    return image;
+}
+
 QIcon drawIcon(IconDrawing drawing) {
     QIcon icon;
     for (const int side : {16, 32, 48, 64}) {
-        QImage image = canvas(QSize(side, side));
-        QPainter painter(&image);
-        smooth(painter);
-        const qreal scale = side / 64.0;
-        painter.scale(scale, scale);
-        drawing(painter, side >= 32, std::max(1.5, 1.0 / scale));
-        painter.end();
-        icon.addPixmap(QPixmap::fromImage(image));
+        icon.addPixmap(QPixmap::fromImage(drawIconImage(drawing, side)));
     }
     return icon;
 }
@@ -520,6 +524,14 @@ QPixmap aboutPictureOtherWayRound() {
 QIcon programIcon() {
     static const QIcon icon = drawIcon(drawProgramIcon);
     return icon;
+}
+
+QIcon programWindowIcon() {
+    return QIcon::fromTheme(kProgramIconName.toString(), programIcon());
+}
+
+QImage programIconImage(int side) {
+    return drawIconImage(drawProgramIcon, side);
 }
 
 QIcon aboutIcon() {
