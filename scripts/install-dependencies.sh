@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages KOB DELV needs to build, run and test,
 # asking apt only for those that are missing.
+#   --packaging   also those that build and check the Debian package
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2
 )
+if [ "${1:-}" = "--packaging" ]; then
+  packages+=(dpkg-dev scdoc lintian desktop-file-utils appstream librsvg2-bin file)
+fi
 
 missing=()
 for package in "${packages[@]}"; do
