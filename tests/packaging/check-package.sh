@@ -39,7 +39,8 @@ expected=(
   usr/bin/kob usr/bin/kob-delv
   usr/lib/kob-delv/KOB-DELV usr/lib/kob-delv/kob usr/lib/kob-delv/kob-delv
   usr/lib/kob-delv/regsvr usr/lib/kob-delv/libFerret.so
-  usr/lib/kob-delv/libkob-platform.so usr/lib/kob-delv/libkob-platform-ui.so
+  usr/lib/kob-delv/libkob-com.so usr/lib/kob-delv/libkob-platform.so
+  usr/lib/kob-delv/libkob-platform-ui.so
   usr/share/applications/kob-delv.desktop
   usr/share/metainfo/org.kobdelv.kobdelv.metainfo.xml
   usr/share/icons/hicolor/scalable/apps/kob-delv.svg

@@ -43,21 +43,24 @@ expect() {
   fi
 }
 
-expect "kob " $'init\nvolumes\nsearch\ndrives\nindex\npasswd\nhelp\n--help\n-h'
+expect "kob " $'init\nvolumes\nsearch\ndrives\nindex\npasswd\nhelp\n--help\n-h\n--version\n-V'
 expect "kob se" "search"
 expect "kob search --v" "--volume"
-expect "kob search " $'--volume\n--password-stdin\n--'
+expect "kob search --" $'--volume\n--password-stdin\n--quiet\n--count\n--limit\n--help\n--'
 expect "kob search --volume B" $'Backup\\ 3\nBob\\\'s\\ disk'
-expect "kob search --volume '\"Ba'" '"Backup 3"'
+expect "kob search -v '\"Ba'" '"Backup 3"'
 expect "kob search --volume Photos --volume Ph" "Photos"
 expect "kob search --volume S" ""
+expect "kob search --limit " ""
+expect "kob search --limit 5 --c" "--count"
 expect "kob search -- --v" ""
-expect "kob volumes --" "--password-stdin"
+expect "kob volumes --" $'--password-stdin\n--help'
 expect "kob index " $'c\ne'
 expect "kob index --protected " $'c\ne'
 expect "kob index c P" "Photos"
-expect "kob index c Photos --o" "--overwrite"
-expect "kob drives " ""
+expect "kob index -p c Photos --o" "--overwrite"
+expect "kob help i" $'init\nindex'
+expect "kob drives -" $'--help\n-h'
 expect "kob bogus " ""
 
 [ "$failures" -eq 0 ] || exit 1

@@ -19,12 +19,15 @@ if [ -z "$commands" ]; then
   echo "kob --help lists no commands under \"Commands:\"; this test reads that list" >&2
   exit 1
 fi
-texts=$help
+# Options: any named in the overview, and the rows of each command's
+# option table ("  -q, --quiet   Print ...").
+options=$(grep -oE '(^|[][ ,|("])--?[a-zA-Z][a-zA-Z0-9-]*' <<<"$help" | sed 's/^[][ ,|("]//')
 for command in $commands; do
-  texts+=$'\n'$(timeout 20 "$kob" "$command" --help </dev/null 2>&1 || true)
+  options+=$'\n'$(timeout 20 "$kob" "$command" --help </dev/null 2>&1 |
+    sed -n 's/^ \{1,8\}\(-[^ ].*\)/\1/p' | sed 's/   .*//' |
+    grep -oE '(^|[ ,])--?[a-zA-Z0-9][a-zA-Z0-9-]*' | sed 's/^[ ,]//' || true)
 done
-options=$(grep -oE '(^|[][ ,|(])--?[a-zA-Z0-9][a-zA-Z0-9-]*' <<<"$texts" |
-  sed 's/^[][ ,|(]//' | sort -u)
+options=$(sort -u <<<"$options" | sed '/^$/d')
 
 missing=0
 for command in $commands; do
