@@ -27,6 +27,8 @@ cleanup() {
   if installed; then
     DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq kob-delv >/dev/null || true
   fi
+  # A removed package with maintainer scripts stays known to dpkg until purged.
+  dpkg-query -W kob-delv >/dev/null 2>&1 && dpkg --purge kob-delv >/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -74,14 +76,33 @@ as_user kob index D Pictures >/dev/null || fail "kob index does not find the con
   fail "indexing wrote a registry of the user's own"
 
 # The launcher hands its process over to the program when a catalogue exists.
-as_user QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" kob-delv >/dev/null 2>&1 &
+# (env directly, not through as_user: $! must be the launcher's own process.)
+mkdir -m 0700 "$work/runtime"
+env -i PATH=/usr/bin:/bin HOME="$user_home" LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen \
+  XDG_RUNTIME_DIR="$work/runtime" kob-delv >/dev/null 2>&1 &
 launched=$!
-for _ in $(seq 50); do
+for _ in $(seq 200); do
   [ "$(readlink "/proc/$launched/exe" 2>/dev/null)" = /usr/lib/kob-delv/KOB-DELV ] && break
   sleep 0.1
 done
 [ "$(readlink "/proc/$launched/exe" 2>/dev/null)" = /usr/lib/kob-delv/KOB-DELV ] ||
   fail "kob-delv did not start the program"
+kill "$launched" 2>/dev/null
+wait "$launched" 2>/dev/null || true
+launched=
+
+# A user without a catalogue gets the first-run window: the launcher keeps
+# its process (the window waits for the password) and creates nothing yet.
+grep -qx 'Exec=kob-delv' /usr/share/applications/kob-delv.desktop ||
+  fail "the menu entry does not run kob-delv"
+mkdir "$work/newcomer"
+env -i PATH=/usr/bin:/bin HOME="$work/newcomer" LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen \
+  XDG_RUNTIME_DIR="$work/runtime" kob-delv >/dev/null 2>&1 &
+launched=$!
+sleep 3
+[ "$(readlink "/proc/$launched/exe" 2>/dev/null)" = /usr/lib/kob-delv/kob-delv ] ||
+  fail "kob-delv did not wait in its first-run window for a user without a catalogue"
+[ ! -e "$work/newcomer/.local/share/kob-delv" ] || fail "the first-run window created files unasked"
 kill "$launched" 2>/dev/null
 wait "$launched" 2>/dev/null || true
 launched=
