@@ -46,13 +46,14 @@ expect() {
 expect "kob " $'init\nvolumes\nsearch\ndrives\nindex\npasswd\nhelp\n--help\n-h\n--version\n-V'
 expect "kob se" "search"
 expect "kob search --v" "--volume"
-expect "kob search --" $'--volume\n--password-stdin\n--quiet\n--count\n--limit\n--help\n--'
+expect "kob search --" $'--volume\n--password-stdin\n--quiet\n--count\n--limit\n--threads\n--help\n--'
 expect "kob search --volume B" $'Backup\\ 3\nBob\\\'s\\ disk'
 expect "kob search -v '\"Ba'" '"Backup 3"'
 expect "kob search --volume Photos --volume Ph" "Photos"
 expect "kob search --volume S" ""
 expect "kob search --limit " ""
 expect "kob search --limit 5 --c" "--count"
+expect "kob search --threads 2 --volume Ph" "Photos"
 expect "kob search -- --v" ""
 expect "kob volumes --" $'--password-stdin\n--help'
 expect "kob index " $'c\ne'
