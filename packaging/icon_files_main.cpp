@@ -8,7 +8,7 @@
 #include <QString>
 #include <cstdio>
 
-#include "browser/artwork.h"
+#include "platform/ui/artwork.h"
 
 int main(int argc, char* argv[]) {
     const QGuiApplication application(argc, argv);
@@ -26,8 +26,8 @@ int main(int argc, char* argv[]) {
         }
         const QString folder =
             arguments.at(1) + u"/hicolor/" + sizeText + u'x' + sizeText + u"/apps";
-        const QString file = folder + u'/' + kob::browser::kProgramIconName + u".png";
-        if (!QDir().mkpath(folder) || !kob::browser::programIconImage(side).save(file, "PNG")) {
+        const QString file = folder + u'/' + kob::platform::kProgramIconName + u".png";
+        if (!QDir().mkpath(folder) || !kob::platform::programIconImage(side).save(file, "PNG")) {
             std::fprintf(stderr, "kob_icon_files: cannot write %s\n", qPrintable(file));
             return 2;
         }
