@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev libgl-dev libsodium-dev libmount-dev libblkid-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2
+  clang-14 libclang-rt-14-dev
 )
 if [ "${1:-}" = "--packaging" ]; then
   packages+=(dpkg-dev scdoc lintian desktop-file-utils appstream librsvg2-bin file)
