@@ -1,40 +1,136 @@
 #include "result_list.h"
 
+#include <algorithm>
 #include <new>
 
 #include "errors.h"
 
 namespace kob::finder {
+namespace {
 
-bool ResultList::append(const QString& entry) {
-    return append(QString(entry));
+std::size_t at(std::int32_t index) {
+    return static_cast<std::size_t>(index);
 }
 
-bool ResultList::append(QString&& entry) {
+}  // namespace
+
+bool ResultList::append(QStringView entry) {
     if (listCount() >= limit_) {
         return false;
     }
-    try {
-        entries_.append(std::move(entry));
-    } catch (const std::bad_alloc&) {
+    return appendUnchecked(entry);
+}
+
+bool ResultList::appendUnchecked(QStringView entry) {
+    const std::int32_t index = listCount();
+    qsizetype shared = 0;
+    if (index % kWholeEvery != 0) {
+        const qsizetype most = std::min(entry.size(), last_.size());
+        const QStringView before(last_);
+        while (shared < most && entry[shared] == before[shared]) {
+            ++shared;
+        }
+    }
+    const QStringView rest = entry.sliced(shared);
+    if (text_.size() + static_cast<std::size_t>(rest.size()) >
+        std::numeric_limits<std::uint32_t>::max()) {
         return false;
     }
+    const std::size_t textBefore = text_.size();
+    try {
+        starts_.reserve(starts_.size() + 1);
+        shared_.reserve(shared_.size() + 1);
+        text_.insert(text_.end(), rest.utf16(), rest.utf16() + rest.size());
+        last_.truncate(shared);
+        last_.append(rest);
+    } catch (const std::bad_alloc&) {
+        text_.resize(textBefore);
+        return false;
+    }
+    starts_.push_back(static_cast<std::uint32_t>(textBefore));
+    shared_.push_back(static_cast<std::uint32_t>(shared));
     return true;
 }
 
 void ResultList::clear() {
-    entries_.clear();
+    // Gives the memory back: a cleared list of a big walk must not keep it.
+    std::vector<char16_t>().swap(text_);
+    std::vector<std::uint32_t>().swap(starts_);
+    std::vector<std::uint32_t>().swap(shared_);
+    last_.clear();
+    last_.squeeze();
+    cursor_ = QString();
+    cursorIndex_ = -1;
     listIndex_ = -1;
 }
 
+QStringView ResultList::restOf(std::int32_t index) const {
+    const std::size_t start = starts_[at(index)];
+    const std::size_t end = index + 1 < listCount() ? starts_[at(index + 1)] : text_.size();
+    return QStringView(text_.data() + start, static_cast<qsizetype>(end - start));
+}
+
+void ResultList::rebuild(std::int32_t index, QString& out, bool fromPrevious) const {
+    std::int32_t from = index;
+    if (!fromPrevious) {
+        from = index - index % kWholeEvery;
+        out.truncate(0);  // keeps the buffer
+    }
+    for (std::int32_t next = from; next <= index; ++next) {
+        out.truncate(shared_[at(next)]);
+        out.append(restOf(next));
+    }
+}
+
 QString ResultList::list(std::int32_t index) const {
-    return index >= 0 && index < listCount() ? entries_.at(index) : QString();
+    if (index < 0 || index >= listCount()) {
+        return {};
+    }
+    if (index != cursorIndex_) {
+        // Detaches only while the caller still holds the entry handed out
+        // before; otherwise the same buffer takes the next entry.
+        rebuild(index, cursor_, index == cursorIndex_ + 1 && cursorIndex_ >= 0);
+        cursorIndex_ = index;
+    }
+    return cursor_;
+}
+
+QStringList ResultList::entries() const {
+    QStringList all;
+    all.reserve(listCount());
+    QString entry;
+    for (std::int32_t index = 0; index < listCount(); ++index) {
+        rebuild(index, entry, index > 0);
+        all.append(entry);  // the next rebuild copies before it changes it
+    }
+    return all;
 }
 
 void ResultList::setList(std::int32_t index, const QString& entry) {
-    if (index >= 0 && index < listCount()) {
-        entries_[index] = entry;
+    if (index < 0 || index >= listCount()) {
+        return;
     }
+    QStringList after;
+    after.reserve(listCount() - index);
+    after.append(entry);
+    QString following;
+    for (std::int32_t next = index + 1; next < listCount(); ++next) {
+        rebuild(next, following, next > index + 1);
+        after.append(following);
+    }
+    // Cut the storage back to the entries before index, then append again.
+    text_.resize(starts_[at(index)]);
+    starts_.resize(at(index));
+    shared_.resize(at(index));
+    last_.clear();
+    if (index > 0) {
+        rebuild(index - 1, last_, false);
+    }
+    for (const QString& text : after) {
+        static_cast<void>(appendUnchecked(text));  // no longer than what it replaces, or close
+    }
+    cursor_ = QString();
+    cursorIndex_ = -1;
 }
 
 com::HRESULT ResultList::setListIndex(std::int32_t index) {

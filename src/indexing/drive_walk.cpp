@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "catalog/volumes.h"
 #include "finder/ferret_identity.h"
 #include "indexing/drive_readiness.h"
 #include "indexing/index_window_description.h"
@@ -96,6 +97,22 @@ Reading<QStringList> DriveWalk::entries() {
     return listOf(*ferret_, dispid::kListCount, dispid::kList);
 }
 
+Reading<std::int32_t> DriveWalk::readEntries(const std::function<void(const QString&)>& take) {
+    const Reading<Variant> count = ferret_->get(dispid::kListCount);
+    if (count.failed()) {
+        return {count.outcome, 0};
+    }
+    const std::int32_t total = numberOf(count.value);
+    for (std::int32_t index = 0; index < total; ++index) {
+        const Reading<Variant> item = ferret_->get(dispid::kList, index);
+        if (item.failed()) {
+            return {item.outcome, 0};
+        }
+        take(textOf(item.value));
+    }
+    return {com::Outcome::success(), total};
+}
+
 bool DriveWalk::walking() {
     const Reading<Variant> flag = ferret_->get(dispid::kSearchFlag);
     return flag.succeeded() && numberOf(flag.value) != 0;
@@ -112,7 +129,7 @@ std::optional<QString> DriveWalk::folderBeingWalked() {
 WholeDriveWalk walkWholeDrive(DriveWalk& walk, QChar letter, const WalkWatch& watch) {
     using Status = WholeDriveWalk::Status;
     const auto failed = [](Status status, com::Outcome outcome = {}) {
-        return WholeDriveWalk{status, std::move(outcome), {}};
+        return WholeDriveWalk{status, std::move(outcome), {}, 0};
     };
     const Reading<QStringList> drives = walk.driveEntries();
     if (drives.failed()) {
@@ -155,14 +172,17 @@ WholeDriveWalk walkWholeDrive(DriveWalk& walk, QChar letter, const WalkWatch& wa
     if (watch.problemsReported && watch.problemsReported() > problemsBefore) {
         return failed(Status::WalkReported);
     }
-    Reading<QStringList> found = walk.entries();
+    QByteArray volumeText;
+    const Reading<std::int32_t> found = walk.readEntries(
+        [&volumeText](const QString& path) { catalog::appendVolumeLine(volumeText, path); });
     if (found.failed()) {
         return failed(Status::Failed, found.outcome);
     }
+    // Forgetting the walk frees the control's list before the text is written.
     if (com::Outcome step = walk.forgetWalk(); step.failed()) {
         return failed(Status::Failed, std::move(step));
     }
-    return {Status::Walked, com::Outcome::success(), std::move(found.value)};
+    return {Status::Walked, com::Outcome::success(), std::move(volumeText), found.value};
 }
 
 }  // namespace kob::indexing

@@ -8,6 +8,7 @@
 // (platform/event_loop.h); there a caller may read folderBeingWalked() and
 // call stop(), which ends the walk at the next folder.
 
+#include <QByteArray>
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -49,6 +50,9 @@ public:
     [[nodiscard]] com::Outcome walk(const QString& pattern);
     // The files the last walk listed, as full paths.
     Reading<QStringList> entries();
+    // The same, each handed to `take` as it is read (the count, then each
+    // entry by index, in order) and not kept here; the count handed.
+    Reading<std::int32_t> readEntries(const std::function<void(const QString&)>& take);
     // Whether a walk is under way, and the folder it is in.
     bool walking();
     std::optional<QString> folderBeingWalked();
@@ -65,14 +69,18 @@ private:
 // "*.*", stopping at the first failure.
 struct WholeDriveWalk {
     enum class Status {
-        Walked,       // entries holds the files found (maybe none)
+        Walked,       // volumeText holds the files found (maybe none)
         NotReady,     // the drive is unknown, not ready, or the control stayed elsewhere
         Failed,       // a step of the control failed: outcome says which
         WalkReported  // the walk told of a problem (a message box) while it ran
     };
     Status status = Status::Walked;
     com::Outcome outcome;
-    QStringList entries;
+    // The files found, as a volume's text (catalog::appendVolumeLine), built
+    // while they are read from the control: the entries are never held as
+    // strings of their own.
+    QByteArray volumeText;
+    std::int32_t entryCount = 0;
 };
 
 // What the caller watches while the walk runs: folderEntered is called at

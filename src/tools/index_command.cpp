@@ -114,9 +114,10 @@ struct IndexRequest {
     bool overwrite = false;
 };
 
-// The walk of the whole drive; the entries found, or the exit status of a
-// failure (which is told).
-int walkDrive(Console& console, const IndexRequest& request, QStringList& found) {
+// The walk of the whole drive; the volume text of the entries found and
+// their count, or the exit status of a failure (which is told).
+int walkDrive(Console& console, const IndexRequest& request, QByteArray& found,
+              std::int32_t& count) {
     // The control as the Index Volume window creates it.
     indexing::Reading<std::unique_ptr<DriveWalk>> walk = DriveWalk::forIndexWindow();
     if (walk.failed()) {
@@ -132,7 +133,8 @@ int walkDrive(Console& console, const IndexRequest& request, QStringList& found)
     }
     switch (walked.status) {
         case WholeDriveWalk::Status::Walked:
-            found = std::move(walked.entries);
+            found = std::move(walked.volumeText);
+            count = walked.entryCount;
             return kExitSuccess;
         case WholeDriveWalk::Status::NotReady:
             return fail(console, kNotReady);
@@ -151,16 +153,16 @@ int indexDrive(Console& console, const IndexRequest& request) {
         return fail(console, u"a volume titled \"" + request.title + u"\" exists already (" +
                                  shownPath(volumePath) + u"); --overwrite replaces it.");
     }
-    QStringList entries;
-    if (const int status = walkDrive(console, request, entries); status != kExitSuccess) {
+    QByteArray content;
+    std::int32_t count = 0;
+    if (const int status = walkDrive(console, request, content, count); status != kExitSuccess) {
         return status;
     }
-    if (entries.isEmpty()) {
+    if (count == 0) {
         return fail(console, QStringLiteral("the drive holds no files; no volume was written."),
                     kExitNotFound);
     }
-    if (const std::error_code error =
-            catalog::writeVolume(request.title, request.kind, catalog::volumeContent(entries))) {
+    if (const std::error_code error = catalog::writeVolume(request.title, request.kind, content)) {
         // Only a missing folder is a catalogue that may not exist; a full disk
         // or a refused permission is told as it is.
         const bool noFolder = error == std::errc::no_such_file_or_directory &&
@@ -173,8 +175,8 @@ int indexDrive(Console& console, const IndexRequest& request) {
                           : QStringLiteral(".")));
     }
     console.out() << "The volume has been indexed successfully.\n"
-                  << entries.size() << (entries.size() == 1 ? " entry" : " entries")
-                  << " written to " << shownPath(volumePath) << ".\n";
+                  << count << (count == 1 ? " entry" : " entries") << " written to "
+                  << shownPath(volumePath) << ".\n";
     return kExitSuccess;
 }
 

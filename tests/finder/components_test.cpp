@@ -178,6 +178,54 @@ TEST_F(FileListTest, KeepsItsPatternWhenTheFolderCannotBeRead) {
     EXPECT_EQ(files.listCount(), 0);
 }
 
+// The list keeps entries as what they share with the one before plus the
+// rest; whatever the order they are read in, and after one is replaced, each
+// reads back exactly as appended.
+TEST(ResultListTest, HandsBackEveryEntryExactlyInAnyOrder) {
+    QStringList appended;
+    const QString lone = QString(QChar(0xD800));  // a lone surrogate
+    for (int folder = 0; folder < 7; ++folder) {
+        const QString path = u"D:\\part" + QString::number(folder) + u"\\f\u00e9" + lone;
+        for (int file = 0; file < 37; ++file) {
+            appended.append(path + u"\\doc" + QString::number(file) + u".txt");
+        }
+        appended.append(path);             // a prefix of the one before
+        appended.append(path);             // equal to the one before
+        appended.append(QString());        // empty
+        appended.append(u"\U0001F600"_qs);  // shorter than everything before it
+    }
+    ResultList results;
+    for (const QString& entry : appended) {
+        ASSERT_TRUE(results.append(entry));
+    }
+    ASSERT_EQ(results.listCount(), appended.size());
+    EXPECT_EQ(results.entries(), appended);
+
+    // In order while holding every string handed out, then backwards, then
+    // jumping about.
+    QStringList held;
+    for (std::int32_t index = 0; index < results.listCount(); ++index) {
+        held.append(results.list(index));
+    }
+    EXPECT_EQ(held, appended);
+    for (std::int32_t index = results.listCount() - 1; index >= 0; --index) {
+        ASSERT_EQ(results.list(index), appended[index]) << index;
+    }
+    for (std::int32_t step = 0, index = 0; step < 500; ++step, index = (index * 31 + 17) % 287) {
+        ASSERT_EQ(results.list(index), appended[index]) << index;
+    }
+
+    // Replacing an entry in the middle leaves the others as they were.
+    for (const std::int32_t index : {0, 63, 64, 100, 286}) {
+        const QString replacement = u"C:\\other\\" + QString::number(index);
+        results.setList(index, replacement);
+        appended[index] = replacement;
+        ASSERT_EQ(results.entries(), appended) << index;
+    }
+    EXPECT_EQ(results.list(286), appended[286]);
+    EXPECT_EQ(results.list(0), appended[0]);
+}
+
 TEST(ResultListTest, KeepsOrderAndNeverFailsOnEntriesItDoesNotHave) {
     ResultList results;
     EXPECT_FALSE(results.sorted());
