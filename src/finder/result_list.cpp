@@ -38,17 +38,17 @@ bool ResultList::appendUnchecked(QStringView entry) {
     }
     const std::size_t textBefore = text_.size();
     try {
-        starts_.reserve(starts_.size() + 1);
-        shared_.reserve(shared_.size() + 1);
         text_.insert(text_.end(), rest.utf16(), rest.utf16() + rest.size());
+        starts_.push_back(static_cast<std::uint32_t>(textBefore));
+        shared_.push_back(static_cast<std::uint32_t>(shared));
         last_.truncate(shared);
         last_.append(rest);
     } catch (const std::bad_alloc&) {
         text_.resize(textBefore);
+        starts_.resize(at(index));
+        shared_.resize(at(index));
         return false;
     }
-    starts_.push_back(static_cast<std::uint32_t>(textBefore));
-    shared_.push_back(static_cast<std::uint32_t>(shared));
     return true;
 }
 
