@@ -1,11 +1,16 @@
 #include "system_source.h"
 
 #include <blkid/blkid.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <cstdlib>
 #include <memory>
+#include <vector>
+
+#include "drives.h"
 
 namespace kob::platform {
 
@@ -30,6 +35,56 @@ std::optional<QString> SystemSource::filesystemLabel(const QByteArray& device) c
         return std::nullopt;
     }
     return QString::fromUtf8(label.get());
+}
+
+namespace {
+
+std::optional<QString> blkidTag(const char* tag, const QByteArray& device) {
+    const std::unique_ptr<char, decltype(&std::free)> value(
+        blkid_get_tag_value(nullptr, tag, device.constData()), &std::free);
+    if (!value || *value == '\0') {
+        return std::nullopt;
+    }
+    return QString::fromUtf8(value.get());
+}
+
+}  // namespace
+
+MediumProbe SystemSource::probeMedium(const QByteArray& folder) const {
+    MediumProbe probe;
+    struct statvfs space {};
+    if (::statvfs(folder.constData(), &space) == 0) {
+        probe.totalBytes = std::uint64_t{space.f_blocks} * space.f_frsize;
+        probe.freeBytes = std::uint64_t{space.f_bavail} * space.f_frsize;
+    }
+    struct stat self {};
+    if (::stat(folder.constData(), &self) != 0) {
+        return probe;
+    }
+    // The mount of this filesystem; the one mounted at the folder itself when
+    // the filesystem is mounted more than once.
+    std::error_code error;
+    const std::vector<MountEntry> mounts = readMountTable(mountTablePath(), error);
+    const MountEntry* mount = nullptr;
+    for (const MountEntry& entry : mounts) {
+        if (entry.device != self.st_dev) {
+            continue;
+        }
+        if (mount == nullptr || entry.mountPoint == folder) {
+            mount = &entry;
+        }
+    }
+    if (mount == nullptr) {
+        return probe;
+    }
+    probe.fsType = mount->fsType;
+    if (mount->source.startsWith("/dev/")) {
+        probe.uuid = blkidTag("UUID", mount->source).value_or(QString());
+        if (const auto type = blkidTag("TYPE", mount->source)) {
+            probe.fsType = *type;
+        }
+    }
+    return probe;
 }
 
 QStringList SystemSource::opticalDevices() const {

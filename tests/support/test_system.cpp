@@ -18,6 +18,11 @@ std::optional<QByteArray> FakeSystemSource::environment(const char* name) const 
     return found->second;
 }
 
+platform::MediumProbe FakeSystemSource::probeMedium(const QByteArray& folder) const {
+    const auto found = media.find(folder);
+    return found != media.end() ? found->second : SystemSource::probeMedium(folder);
+}
+
 std::error_code FaultyFileBackend::faultFor(Operation operation, const QByteArray& path) const {
     for (const Fault& fault : faults_) {
         if (fault.operation == operation && path.contains(fault.pathPart)) {

@@ -26,11 +26,14 @@ public:
     QString mountTable;
     QByteArray executable;
     QByteArray workingFolder;
+    // Media by folder; a folder not named here is probed as the system would.
+    std::map<QByteArray, platform::MediumProbe> media;
 
     std::optional<QByteArray> environment(const char* name) const override;
     QString mountTablePath() const override { return mountTable; }
     std::optional<QString> filesystemLabel(const QByteArray&) const override { return {}; }
     QStringList opticalDevices() const override { return {}; }
+    platform::MediumProbe probeMedium(const QByteArray& folder) const override;
     QByteArray workingDirectory() const override { return workingFolder; }
     QByteArray executablePath() const override { return executable; }
 };
