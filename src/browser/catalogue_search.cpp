@@ -35,7 +35,8 @@ public:
             return VolumeOutcome::Stopped;
         }
         const QString title = window_.volumeTitle(index);
-        if (kob::catalog::readVolume(window_.volumeFileName(index), volume_)) {
+        const QString fileName = window_.volumeFileName(index);
+        if (kob::catalog::readVolume(fileName, volume_)) {
             return VolumeOutcome::Done;  // deleted or locked since it was listed: skipped
         }
         const qint64 size = volume_.size();
@@ -53,13 +54,18 @@ public:
                 // The hit lines go to the list as UTF-8, whatever the volume's encoding.
                 const bool utf8 = scan.encoding() == VolumeEncoding::Utf8;
                 lines_.clear();
+                QString firstCharacters;
+                firstCharacters.reserve(got);
                 for (const HitSpan& hit : hits_) {
+                    const QString first = hitLineFirstCharacter(volume_, hit, scan.encoding());
+                    firstCharacters.append(first.size() == 1 ? first[0] : QChar(u'\uFFFD'));
                     if (utf8) {
                         lines_.append(prefix, scan.hitBytes(hit));
                     } else {
                         lines_.appendWindows1252(prefix, scan.hitBytes(hit));
                     }
                 }
+                window_.noteResultOrigins(fileName, title, firstCharacters);
                 window_.appendResults(lines_);
                 found_ = true;
                 window_.setVolumeProgress(size, size - scan.remainingBytes());
@@ -83,6 +89,13 @@ public:
     }
 
 private:
+    // The catalogue line's first character, which the hit leaves out: a
+    // drive letter in every line the program writes.
+    QChar driveLetterOf(const HitSpan& hit) const {
+        const char first = hit.start > 0 ? volume_[hit.start - 1] : '\0';
+        return first > 0 ? QChar::fromLatin1(first) : QChar(u'?');
+    }
+
     // The search text as the window holds it now, prepared again only when it changed.
     const SearchText& currentText() {
         const QString text = window_.searchText();

@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include "browser/result_lines.h"
 
@@ -39,6 +40,16 @@ public:
     virtual void focusSearchText() = 0;
 
     virtual void clearResults() = 0;
+    // The lines of the next appendResults() come from this volume file
+    // (listed under this title); firstCharacters holds each one's catalogue
+    // line's first character (its drive letter), which the hit line leaves
+    // out. The result list's actions find a hit's medium and path through it.
+    virtual void noteResultOrigins(const QString& volumeFile, const QString& title,
+                                   QStringView firstCharacters) {
+        (void)volumeFile;
+        (void)title;
+        (void)firstCharacters;
+    }
     virtual void appendResults(const ResultLines& lines) = 0;
     virtual int resultCount() const = 0;
     // Sets the result list's horizontal extent from its items.

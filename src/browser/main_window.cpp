@@ -16,6 +16,7 @@
 #include "browser/extent_list_view.h"
 #include "browser/result_list_model.h"
 #include "browser/result_list_view.h"
+#include "browser/result_menu.h"
 #include "catalog/volumes.h"
 #include "platform/event_loop.h"
 #include "platform/process.h"
@@ -167,6 +168,7 @@ void MainWindow::createControls() {
     results_ = new ResultListModel(font(), platform::twipsPerPixelX(), this);
     list2_ = placeControl(new ResultListView(this), "List2", twipsRect(120, 2700, 7575, 1890));
     list2_->setModel(results_);
+    resultMenu_ = new ResultMenu(this, *list2_, *results_, origins_);
 
     label6_ =
         addAutoSizedLabel(this, "Label6", QStringLiteral("Total:"), twipsRect(120, 4635, 0, 0));
@@ -263,6 +265,7 @@ void MainWindow::Form_Load() {
     fileList_ = catalog::listVolumeFiles(pattern);
     ++listGeneration_;
     volumes_->clear();
+    origins_.clear();
     results_->clear();
     widestVolume_ = 0;
     for (const QString& file : fileList_) {
@@ -470,8 +473,14 @@ void MainWindow::focusSearchText() {
     text1_->setFocus();
 }
 void MainWindow::clearResults() {
+    origins_.clear();
     results_->clear();
 }
+void MainWindow::noteResultOrigins(const QString& volumeFile, const QString& title,
+                                   QStringView firstCharacters) {
+    origins_.append(volumeFile, title, firstCharacters);
+}
+
 void MainWindow::appendResults(const ResultLines& lines) {
     results_->append(lines);
 }

@@ -13,6 +13,7 @@
 
 #include "browser/catalogue_search.h"
 #include "browser/main_window_layout.h"
+#include "browser/result_actions.h"
 #include "catalog/settings.h"
 
 class QAbstractScrollArea;
@@ -31,6 +32,7 @@ namespace kob::browser {
 class ExtentListView;
 class ResultListView;
 class ResultListModel;
+class ResultMenu;
 
 class MainWindow final : public QWidget, private SearchWindow {
     Q_OBJECT
@@ -61,6 +63,9 @@ public:
 
     // The outer size in twips, as the settings file stores it.
     kob::catalog::WindowSize outerSizeTwips() const;
+
+    // The result list's context menu (Copy, Copy Path, Open, Save Results...).
+    ResultMenu& resultMenu() { return *resultMenu_; }
 
     // Commands, as their buttons run them.
     void goDelving();
@@ -95,6 +100,8 @@ private:
     void setFoundLabel(const QString& text) override;
     void focusSearchText() override;
     void clearResults() override;
+    void noteResultOrigins(const QString& volumeFile, const QString& title,
+                           QStringView firstCharacters) override;
     void appendResults(const ResultLines& lines) override;
     int resultCount() const override;
     void updateResultExtent() override;
@@ -135,6 +142,8 @@ private:
 
     QStandardItemModel* volumes_ = nullptr;
     ResultListModel* results_ = nullptr;
+    ResultOrigins origins_;  // where each line of results_ came from
+    ResultMenu* resultMenu_ = nullptr;
     QStringList fileList_;  // the volume files, in the order of List1
     float widestVolume_ = 0;
 

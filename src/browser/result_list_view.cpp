@@ -1,5 +1,6 @@
 #include "result_list_view.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -32,6 +33,7 @@ void ResultListView::setModel(const ResultListModel* model) {
         if (current_ >= model_->count()) {
             current_ = -1;
         }
+        selection_.truncate(model_->count());
         updateScrollRanges();
         viewport()->update();
     });
@@ -70,8 +72,17 @@ void ResultListView::updateScrollRanges() {
 }
 
 void ResultListView::setCurrentRow(int row) {
+    moveCurrent(row, false);
+}
+
+void ResultListView::moveCurrent(int row, bool extend) {
     if (model_ == nullptr || row < 0 || row >= model_->count()) {
         return;
+    }
+    if (extend) {
+        selection_.extendTo(row);
+    } else {
+        selection_.selectOnly(row);
     }
     current_ = row;
     if (row < firstVisibleRow()) {
@@ -93,7 +104,7 @@ void ResultListView::paintEvent(QPaintEvent*) {
     const int x = kTextMargin - horizontalScrollBar()->value();
     for (int row = first; row < last; ++row) {
         const QRect line(0, (row - first) * height, viewport()->width(), height);
-        const bool selected = row == current_;
+        const bool selected = selection_.contains(row);
         if (selected) {
             painter.fillRect(line,
                              palette().brush(hasFocus() ? QPalette::Active : QPalette::Inactive,
@@ -125,37 +136,82 @@ void ResultListView::resizeEvent(QResizeEvent* event) {
     updateScrollRanges();
 }
 
+int ResultListView::rowAt(int y) const {
+    return firstVisibleRow() + y / std::max(1, rowHeight());
+}
+
 void ResultListView::mousePressEvent(QMouseEvent* event) {
-    const int row = firstVisibleRow() + event->position().toPoint().y() / std::max(1, rowHeight());
-    setCurrentRow(row);
+    const int row = rowAt(event->position().toPoint().y());
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (event->button() == Qt::RightButton) {
+        // The menu acts on what is selected; a right click elsewhere selects
+        // the row under it first.
+        if (!selection_.contains(row)) {
+            setCurrentRow(row);
+        }
+    } else if ((modifiers & Qt::ShiftModifier) != 0) {
+        moveCurrent(row, true);
+    } else if ((modifiers & Qt::ControlModifier) != 0) {
+        if (model_ != nullptr && row >= 0 && row < model_->count()) {
+            selection_.toggle(row);
+            current_ = row;
+            viewport()->update();
+        }
+    } else {
+        setCurrentRow(row);
+    }
     QAbstractScrollArea::mousePressEvent(event);
 }
 
+void ResultListView::contextMenuEvent(QContextMenuEvent* event) {
+    QPoint at = event->globalPos();
+    if (event->reason() != QContextMenuEvent::Mouse) {
+        // From the keyboard: beside the current row, or the list's corner.
+        const int row = std::max(current_ - firstVisibleRow(), 0);
+        at = viewport()->mapToGlobal(QPoint(kTextMargin, (row + 1) * rowHeight()));
+    }
+    Q_EMIT contextMenuRequested(at);
+    event->accept();
+}
+
 void ResultListView::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        Q_EMIT copyRequested();
+        return;
+    }
+    // The Menu key arrives as a key where the platform does not turn it into
+    // a context-menu event itself; Shift+F10 always does.
+    if (event->key() == Qt::Key_Menu ||
+        (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QPoint(), event->modifiers());
+        contextMenuEvent(&menu);
+        return;
+    }
     if (model_ == nullptr || model_->count() == 0) {
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
     const int last = model_->count() - 1;
     const int row = std::max(current_, 0);
+    const bool extend = (event->modifiers() & Qt::ShiftModifier) != 0;
     switch (event->key()) {
         case Qt::Key_Up:
-            setCurrentRow(std::max(0, current_ - 1));
+            moveCurrent(std::max(0, current_ - 1), extend);
             break;
         case Qt::Key_Down:
-            setCurrentRow(std::min(last, current_ + 1));
+            moveCurrent(std::min(last, current_ + 1), extend);
             break;
         case Qt::Key_PageUp:
-            setCurrentRow(std::max(0, row - visibleRows()));
+            moveCurrent(std::max(0, row - visibleRows()), extend);
             break;
         case Qt::Key_PageDown:
-            setCurrentRow(std::min(last, row + visibleRows()));
+            moveCurrent(std::min(last, row + visibleRows()), extend);
             break;
         case Qt::Key_Home:
-            setCurrentRow(0);
+            moveCurrent(0, extend);
             break;
         case Qt::Key_End:
-            setCurrentRow(last);
+            moveCurrent(last, extend);
             break;
         default:
             QAbstractScrollArea::keyPressEvent(event);

@@ -8,7 +8,9 @@
 #include <QFont>
 #include <optional>
 #include <utility>
+#include <vector>
 
+#include "browser/row_selection.h"
 #include "browser/text_width.h"
 
 namespace kob::browser {
@@ -27,26 +29,42 @@ public:
 
     // The selected line, or -1.
     int currentRow() const { return current_; }
+    // Makes the row the current one and the only one selected.
     void setCurrentRow(int row);
     int firstVisibleRow() const;
+
+    // The rows Copy and Copy Path act on: the current row, or more after
+    // Shift or Ctrl clicks and Shift moves. A plain click selects one row.
+    std::vector<int> selectedRows() const { return selection_.rows(); }
+    bool isRowSelected(int row) const { return selection_.contains(row); }
+
+Q_SIGNALS:
+    // A right click, the Menu key or Shift+F10, at this global position.
+    void contextMenuRequested(const QPoint& globalPosition);
+    // Ctrl+C (the platform's Copy keys).
+    void copyRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     int rowHeight() const;
     int visibleRows() const;
     void updateScrollRanges();
     void drawLine(QPainter& painter, int x, int baseline, QByteArrayView utf8);
+    int rowAt(int y) const;
+    void moveCurrent(int row, bool extend);
 
     const ResultListModel* model_ = nullptr;
     int extent_ = 0;
     int current_ = -1;
     // Advances in the list's font, for drawing parts of long lines.
     std::optional<std::pair<QFont, TextWidth>> width_;
+    RowSelection selection_;
 };
 
 }  // namespace kob::browser

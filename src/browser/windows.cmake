@@ -5,6 +5,8 @@
 add_library(kobbrowserlogic STATIC
   catalogue_search.cpp
   main_window_layout.cpp
+  result_actions.cpp
+  row_selection.cpp
 )
 target_include_directories(kobbrowserlogic PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(kobbrowserlogic PUBLIC kobsearch kobcatalog Qt6::Core PRIVATE kob_options)
@@ -15,6 +17,7 @@ add_library(kobbrowser STATIC
   main_window.cpp
   result_list_model.cpp
   result_list_view.cpp
+  result_menu.cpp
   text_width.cpp
 )
 set_target_properties(kobbrowser PROPERTIES AUTOMOC ON)
