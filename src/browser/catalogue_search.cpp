@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "browser/hit_origin.h"
 #include "browser/search_engine.h"
 #include "catalog/volumes.h"
 #include "platform/message_box.h"
@@ -89,13 +90,6 @@ public:
     }
 
 private:
-    // The catalogue line's first character, which the hit leaves out: a
-    // drive letter in every line the program writes.
-    QChar driveLetterOf(const HitSpan& hit) const {
-        const char first = hit.start > 0 ? volume_[hit.start - 1] : '\0';
-        return first > 0 ? QChar::fromLatin1(first) : QChar(u'?');
-    }
-
     // The search text as the window holds it now, prepared again only when it changed.
     const SearchText& currentText() {
         const QString text = window_.searchText();

@@ -177,6 +177,16 @@ VolumeDetails describeIndexedDrive(const platform::Drive& drive, qint64 entryCou
     return details;
 }
 
+std::error_code recordIndexedDrive(QStringView title, VolumeKind kind, QChar driveLetter,
+                                   qint64 entryCount) {
+    const std::optional<platform::Drive> drive = platform::system().drive(driveLetter);
+    if (!drive || !drive->ready) {
+        return std::make_error_code(std::errc::no_such_device);
+    }
+    return writeVolumeDetails(
+        title, kind, describeIndexedDrive(*drive, entryCount, QDateTime::currentDateTimeUtc()));
+}
+
 QString programVersion() {
     return QString::number(kob::build::kVersionMajor) + u'.' +
            QString::number(kob::build::kVersionMinor) + u'.' +

@@ -66,6 +66,13 @@ std::optional<VolumeDetails> readVolumeDetails(QStringView volumeFileName);
 VolumeDetails describeIndexedDrive(const platform::Drive& drive, qint64 entryCount,
                                    const QDateTime& indexedAt);
 
+// After a volume was written from a drive: records its details, as the drive
+// (by letter, in the drive table as it is now) tells them. Fails with
+// no_such_device when the letter names no ready drive. A volume whose details
+// could not be written is still whole; it is only not known on its medium.
+[[nodiscard]] std::error_code recordIndexedDrive(QStringView title, VolumeKind kind,
+                                                 QChar driveLetter, qint64 entryCount);
+
 // "1.0.0"
 QString programVersion();
 

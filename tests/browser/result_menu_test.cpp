@@ -139,7 +139,25 @@ TEST_F(ResultMenuTest, RightClickAndKeysOpenTheMenu) {
     }
 }
 
-TEST_F(ResultMenuTest, WithoutResultsOnlyNothingIsOffered) {
+TEST_F(ResultMenuTest, TheWindowsCaptionAndTabOrderStayAsTheyWere) {
+    EXPECT_EQ(window_->windowTitle(), u"KOB DELV"_qs);
+    const QStringList order{u"List1"_qs,    u"Command1"_qs, u"Text1"_qs,    u"List2"_qs,
+                            u"Command2"_qs, u"Command3"_qs, u"Command5"_qs, u"Command4"_qs};
+    QStringList chain;
+    QWidget* start = window_->findChild<QWidget*>(order.first());
+    QWidget* widget = start;
+    do {
+        if ((widget->focusPolicy() & Qt::TabFocus) != 0 &&
+            widget->objectName() != u"WidthDefiner") {
+            chain << widget->objectName();
+        }
+        widget = widget->nextInFocusChain();
+    } while (widget != start && widget != nullptr);
+    EXPECT_EQ(chain.mid(0, order.size()), order);
+    EXPECT_FALSE(chain.contains(u"ResultMenu"_qs));
+}
+
+TEST_F(ResultMenuTest, WithoutResultsNothingIsOffered) {
     window_->findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(u"nothing like it"_qs);
     window_->goDelving();
     EXPECT_EQ(menuWhenOpenedBy(QContextMenuEvent::Mouse),

@@ -143,6 +143,23 @@ TEST(VolumeDetailsFile, AnIndexedDriveIsDescribedByItsMedium) {
     EXPECT_EQ(details.programVersion, programVersion());
 }
 
+TEST(VolumeDetailsFile, AnIndexingRecordsTheDriveItRanOn) {
+    TestSystem test;
+    test.setDrives("C=" + test.posix("c") + ";D=" + test.posix("d") +
+                   "|DISK;E=" + test.posix("absent") + "|GONE");
+    ASSERT_FALSE(writeVolume(u"V", VolumeKind::Open, "D:\\a\r\n"));
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    ASSERT_FALSE(recordIndexedDrive(u"V", VolumeKind::Open, u'd', 1));
+    const auto details = readVolumeDetails(u"V.kobt");
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->label, u"DISK"_qs);
+    EXPECT_EQ(details->entryCount, 1);
+    EXPECT_GE(details->indexedAt, before);
+    EXPECT_EQ(details->indexedAt.timeSpec(), Qt::UTC);
+    EXPECT_EQ(recordIndexedDrive(u"V", VolumeKind::Open, u'e', 1), std::errc::no_such_device);
+    EXPECT_EQ(recordIndexedDrive(u"V", VolumeKind::Open, u'q', 1), std::errc::no_such_device);
+}
+
 TEST(VolumeDetailsFile, TheSystemProbeTellsSpaceAndTheMountTablesType) {
     TestSystem test;
     // A mount table whose one entry is the test folder's own filesystem.

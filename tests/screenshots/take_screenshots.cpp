@@ -4,9 +4,11 @@
 //   build/tests/program/kob_screenshots docs/screenshots
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -14,6 +16,7 @@
 
 #include "browser/about_window.h"
 #include "browser/main_window.h"
+#include "browser/result_list_view.h"
 #include "catalog/settings.h"
 #include "catalog/volumes.h"
 #include "indexing/index_volume_window.h"
@@ -23,6 +26,39 @@
 #include "support/test_system.h"
 
 namespace catalog = kob::catalog;
+
+namespace {
+
+// The main window with two hits selected and the result list's context menu
+// open over them: the menu is a window of its own, so it is drawn onto the
+// main window's picture where it stands.
+bool saveResultMenu(kob::browser::MainWindow& window, const QString& path) {
+    auto* list = window.findChild<kob::browser::ResultListView*>(QStringLiteral("List2"));
+    const int row = list->fontMetrics().height();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, row / 2));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      QPoint(20, row + row / 2));
+    bool saved = false;
+    QTimer::singleShot(100, [&] {
+        QWidget* menu = QApplication::activePopupWidget();
+        if (menu == nullptr) {
+            return;
+        }
+        QPixmap picture = window.grab();
+        QPainter painter(&picture);
+        painter.drawPixmap(menu->mapToGlobal(QPoint()) - window.mapToGlobal(QPoint()),
+                           menu->grab());
+        painter.end();
+        saved = picture.save(path);
+        menu->close();
+    });
+    const QPoint at(120, row * 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &event);
+    return saved;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -55,6 +91,7 @@ int main(int argc, char* argv[]) {
     window.goDelving();
     QApplication::processEvents();
     const bool mainSaved = window.grab().save(folder + u"/main-window.png");
+    const bool menuSaved = saveResultMenu(window, folder + u"/result-menu.png");
 
     kob::browser::AboutWindow about(&window);
     about.show();
@@ -89,5 +126,5 @@ int main(int argc, char* argv[]) {
         dialog.findChild<QPushButton*>(QStringLiteral("Command2"))->click();
     });
     indexing->beginOrStop();
-    return mainSaved && aboutSaved && indexSaved && dialogSaved ? 0 : 1;
+    return mainSaved && menuSaved && aboutSaved && indexSaved && dialogSaved ? 0 : 1;
 }

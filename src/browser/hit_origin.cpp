@@ -1,0 +1,25 @@
+#include "hit_origin.h"
+
+#include "platform/codepage.h"
+
+namespace kob::browser {
+
+QString hitLineFirstCharacter(QByteArrayView volume, HitSpan hit, VolumeEncoding encoding) {
+    // The character ends where the hit starts and begins just after the line
+    // feed before it; a UTF-8 character has at most four bytes.
+    qsizetype start = hit.start;
+    while (start > 0 && volume[start - 1] != '\n' && hit.start - start < 4) {
+        --start;
+    }
+    const QByteArrayView bytes = volume.sliced(start, hit.start - start);
+    if (encoding == VolumeEncoding::Utf8) {
+        return QString::fromUtf8(bytes);
+    }
+    QString text;
+    for (const char byte : bytes) {
+        text.append(platform::windows1252Char(static_cast<unsigned char>(byte)));
+    }
+    return text;
+}
+
+}  // namespace kob::browser

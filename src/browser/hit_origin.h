@@ -1,0 +1,17 @@
+#pragma once
+// What a hit leaves out of its catalogue line: the line's first character,
+// the drive letter of every line the program writes. With it, a hit line
+// gives back the catalogued path ("D:\DOCS\MANUAL.TXT") that the result
+// list's actions and the export formats need.
+
+#include <QByteArrayView>
+#include <QString>
+
+#include "browser/search_engine.h"
+
+namespace kob::browser {
+
+// The first character of the hit's line, decoded by the volume's encoding.
+QString hitLineFirstCharacter(QByteArrayView volume, HitSpan hit, VolumeEncoding encoding);
+
+}  // namespace kob::browser
