@@ -4,6 +4,26 @@
 
 namespace kob::browser {
 
+namespace {
+
+QString decoded(QByteArrayView bytes, VolumeEncoding encoding) {
+    if (encoding == VolumeEncoding::Utf8) {
+        return QString::fromUtf8(bytes);
+    }
+    QString text;
+    text.reserve(bytes.size());
+    for (const char byte : bytes) {
+        text.append(platform::windows1252Char(static_cast<unsigned char>(byte)));
+    }
+    return text;
+}
+
+}  // namespace
+
+QString hitLineText(QByteArrayView volume, HitSpan hit, VolumeEncoding encoding) {
+    return decoded(volume.sliced(hit.start, hit.length), encoding);
+}
+
 QString hitLineFirstCharacter(QByteArrayView volume, HitSpan hit, VolumeEncoding encoding) {
     // The character ends where the hit starts and begins just after the line
     // feed before it; a UTF-8 character has at most four bytes.
@@ -11,15 +31,7 @@ QString hitLineFirstCharacter(QByteArrayView volume, HitSpan hit, VolumeEncoding
     while (start > 0 && volume[start - 1] != '\n' && hit.start - start < 4) {
         --start;
     }
-    const QByteArrayView bytes = volume.sliced(start, hit.start - start);
-    if (encoding == VolumeEncoding::Utf8) {
-        return QString::fromUtf8(bytes);
-    }
-    QString text;
-    for (const char byte : bytes) {
-        text.append(platform::windows1252Char(static_cast<unsigned char>(byte)));
-    }
-    return text;
+    return decoded(volume.sliced(start, hit.start - start), encoding);
 }
 
 }  // namespace kob::browser

@@ -11,6 +11,10 @@
 
 namespace kob::browser {
 
+// The hit's text (its line less the first character), decoded by the
+// volume's encoding.
+QString hitLineText(QByteArrayView volume, HitSpan hit, VolumeEncoding encoding);
+
 // The first character of the hit's line, decoded by the volume's encoding.
 QString hitLineFirstCharacter(QByteArrayView volume, HitSpan hit, VolumeEncoding encoding);
 

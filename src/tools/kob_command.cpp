@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "browser/hit_origin.h"
 #include "browser/ordered_volume_search.h"
 #include "browser/search_engine.h"
 #include "build_info.h"
 #include "catalog/catalogue_creation.h"
+#include "catalog/connected_medium.h"
+#include "catalog/result_export.h"
 #include "catalog/settings.h"
 #include "catalog/volumes.h"
 #include "platform/codepage.h"
@@ -21,6 +24,7 @@
 #include "tools/drives_command.h"
 #include "tools/index_command.h"
 #include "tools/passwd_command.h"
+#include "tools/volume_commands.h"
 
 namespace kob::tools {
 namespace {
@@ -194,6 +198,9 @@ struct SearchRequest {
     bool countOnly = false;  // only the number of hits, on standard output
     qint64 limit = 0;        // stop after this many hits; 0: no limit
     int threads = 1;         // volumes searched at once
+    catalog::ResultFormat format = catalog::ResultFormat::Lines;
+    bool nulEnds = false;  // lines end with NUL instead of a line feed
+    bool posix = false;    // a hit on a connected medium as its POSIX path
 };
 
 int runSearch(Console& console, const SearchRequest& request) {
@@ -206,9 +213,26 @@ int runSearch(Console& console, const SearchRequest& request) {
         return kExitError;
     }
     BufferedOutput output(console.out(), console.outputIsTerminal());
+    // No stored name holds "/" (a POSIX name cannot), so a "/" typed for the
+    // catalogue's "\" takes nothing away from what matches.
+    QString text = request.text;
+    text.replace(u'/', u'\\');
     // Volumes are searched side by side; their hits come in listing order.
-    browser::OrderedVolumeSearch search(*chosen, browser::SearchText(request.text),
+    browser::OrderedVolumeSearch search(*chosen, browser::SearchText(text),
                                         {.threads = request.threads});
+    // Lines as the catalogue holds them go out byte for byte; the other
+    // forms need each hit's volume, catalogued path and medium.
+    const bool plainLines = request.format == catalog::ResultFormat::Lines && !request.posix;
+    catalog::ResultWriter writer(request.format, request.nulEnds ? '\0' : '\n');
+    writer.setPosixLines(request.posix);
+    std::optional<catalog::MediumLocator> locator;
+    if (!plainLines && !request.countOnly) {
+        locator.emplace();
+    }
+    const QByteArrayView lineEnd = request.nulEnds ? QByteArrayView("\0", 1) : QByteArrayView("\n");
+    if (!request.countOnly) {
+        output.append(writer.begin());
+    }
     browser::VolumeHits batch;
     int shownVolume = -1;
     QByteArray prefix;
@@ -225,6 +249,18 @@ int runSearch(Console& console, const SearchRequest& request) {
                 .first(std::size_t(std::min<qint64>(wanted, qint64(batch.hits.size()))));
         const bool utf8 = batch.encoding == browser::VolumeEncoding::Utf8;
         for (const browser::HitSpan hit : request.countOnly ? hits.first(0) : hits) {
+            if (!plainLines) {
+                const QString& fileName = (*chosen)[shownVolume];
+                const QString hitText = browser::hitLineText(batch.bytes, hit, batch.encoding);
+                catalog::ExportedHit exported;
+                exported.volume = catalog::displayTitle(fileName);
+                exported.line = u'[' + exported.volume + u']' + hitText;
+                exported.path =
+                    browser::hitLineFirstCharacter(batch.bytes, hit, batch.encoding) + hitText;
+                exported.posixPath = locator->posixPath(fileName, exported.path);
+                output.append(writer.hit(exported));
+                continue;
+            }
             output.append(prefix);
             const QByteArrayView bytes = batch.bytes.sliced(hit.start, hit.length);
             if (utf8) {
@@ -232,12 +268,14 @@ int runSearch(Console& console, const SearchRequest& request) {
             } else {
                 output.appendWindows1252(bytes);
             }
-            output.append("\n");
+            output.append(lineEnd);
         }
         found += qint64(hits.size());
     }
     if (request.countOnly) {
         output.append(QByteArray(QByteArray::number(found) + '\n'));
+    } else {
+        output.append(writer.end());
     }
     output.flush();
     if (output.failed()) {
@@ -293,7 +331,54 @@ int searchCommand(const ParsedCommand& line, Console& console) {
         }
         request.threads = int(*threads);
     }
+    const QString format = line.value(QStringLiteral("format"));
+    if (format == u"csv") {
+        request.format = catalog::ResultFormat::Csv;
+    } else if (format == u"json") {
+        request.format = catalog::ResultFormat::Json;
+    } else if (!format.isEmpty() && format != u"lines") {
+        return fail(console, u"--format takes lines, csv or json, not \"" + format +
+                                 u"\"; see \"kob search --help\".");
+    }
+    request.nulEnds = line.isSet(QStringLiteral("null"));
+    if (request.nulEnds && request.format != catalog::ResultFormat::Lines) {
+        return fail(console, QStringLiteral("--null (-0) ends hit lines; csv and json have "
+                                            "records of their own. Leave out one of them."));
+    }
+    request.posix = line.isSet(QStringLiteral("posix"));
     return runSearch(console, request);
+}
+
+// The options that choose among the volumes of a title: the protected ones
+// only with the master password, and one kind where a title names both.
+std::vector<OptionSpec> volumeChoiceOptions() {
+    return {passwordStdinOption(QStringLiteral(
+                "Take the protected volumes too. The master password is the first line of "
+                "standard input, or is asked on the terminal when standard input is one.")),
+            {{QStringLiteral("open")},
+             {},
+             QStringLiteral("The open volume of that title (where a protected one has it "
+                            "too).")},
+            {{QStringLiteral("p"), QStringLiteral("protected")},
+             {},
+             QStringLiteral("The protected volume of that title (needs the master password).")}};
+}
+
+std::vector<OptionSpec> withYes(std::vector<OptionSpec> options) {
+    options.push_back(
+        {{QStringLiteral("y"), QStringLiteral("yes")}, {}, QStringLiteral("Do not ask.")});
+    return options;
+}
+
+VolumeChoice volumeChoiceOf(const ParsedCommand& line) {
+    VolumeChoice choice;
+    choice.withPassword = line.isSet(kPasswordStdin);
+    if (line.isSet(QStringLiteral("protected"))) {
+        choice.kind = catalog::VolumeKind::Protected;
+    } else if (line.isSet(QStringLiteral("open"))) {
+        choice.kind = catalog::VolumeKind::Open;
+    }
+    return choice;
 }
 
 int helpCommand(const ParsedCommand& line, Console& console);
@@ -321,11 +406,26 @@ const std::vector<CommandSpec>& commands() {
             .summary = QStringLiteral(
                 "Print the titles of the catalogue's open volumes, one per line, in listing "
                 "order; with --password-stdin the protected volumes too."),
+            .details = QStringLiteral(
+                "With --long, one line per volume of six fields separated by tabs: the title, "
+                "\"open\" or \"protected\", the number of entries, the label of the drive it "
+                "was indexed from, when it was indexed (UTC, ISO 8601), and whether that disk "
+                "is \"connected\" now, \"not connected\", or \"unknown\" for a volume without "
+                "details (see docs/volume-details.md); \"-\" where a value is not known."),
             .options = {passwordStdinOption(QStringLiteral(
-                "List the protected volumes too. The master password is the first line of "
-                "standard input, or is asked on the terminal when standard input is one."))},
-            .run = [](const ParsedCommand& line,
-                      Console& console) { return runVolumes(console, line.isSet(kPasswordStdin)); },
+                            "List the protected volumes too. The master password is the first "
+                            "line of standard input, or is asked on the terminal when standard "
+                            "input is one.")),
+                        {{QStringLiteral("l"), QStringLiteral("long")},
+                         {},
+                         QStringLiteral("Tell each volume's kind, entries, label, date indexed "
+                                        "and whether its disk is connected.")}},
+            .run =
+                [](const ParsedCommand& line, Console& console) {
+                    return line.isSet(QStringLiteral("long"))
+                               ? runVolumesLong(console, line.isSet(kPasswordStdin))
+                               : runVolumes(console, line.isSet(kPasswordStdin));
+                },
         });
         all.push_back({
             .name = QStringLiteral("search"),
@@ -341,7 +441,9 @@ const std::vector<CommandSpec>& commands() {
                 "letter, one per line, volume by volume in listing order; then \"Found N "
                 "Files:\" on standard error. Searches the volumes \"volumes\" lists, or only "
                 "those named by --volume."),
-            .details = QStringLiteral("Put \"--\" before a TEXT that starts with \"-\":\n"
+            .details = QStringLiteral("A \"/\" in TEXT matches the catalogue's \"\\\": "
+                                      "\"photos/2019\" finds \"\\Photos\\2019\\...\".\n\n"
+                                      "Put \"--\" before a TEXT that starts with \"-\":\n"
                                       "    kob search -- -draft\n\n"
                                       "Exits with 1 when nothing is found."),
             .options =
@@ -369,6 +471,22 @@ const std::vector<CommandSpec>& commands() {
                      QStringLiteral("Search N volumes at once (default: one per processor "
                                     "core; 1 searches them one after another). The output is "
                                     "the same for every N.")},
+                    {{QStringLiteral("format")},
+                     QStringLiteral("FORMAT"),
+                     QStringLiteral(
+                         "lines (the default: the hit lines), csv (RFC 4180: a header "
+                         "\"volume,path,posix_path\", then one record per hit, CRLF) or json "
+                         "(one array of {\"volume\", \"path\", \"posix_path\"}). path is the "
+                         "catalogued path; posix_path is the file's path on its disk when that "
+                         "disk is connected, else empty (csv) or null (json).")},
+                    {{QStringLiteral("0"), QStringLiteral("null")},
+                     {},
+                     QStringLiteral("End each hit line with a NUL instead of a line feed "
+                                    "(lines only), for xargs -0.")},
+                    {{QStringLiteral("posix")},
+                     {},
+                     QStringLiteral("Print a hit whose disk is connected as its POSIX path "
+                                    "there; the others as hit lines.")},
                 },
             .run = searchCommand,
         });
@@ -419,6 +537,64 @@ const std::vector<CommandSpec>& commands() {
                 "input is not a terminal)."))},
             .run = [](const ParsedCommand& line,
                       Console& console) { return runPasswdCommand(line.arguments(), console); },
+        });
+        all.push_back({
+            .name = QStringLiteral("info"),
+            .arguments = QStringLiteral("TITLE"),
+            .minArguments = 1,
+            .maxArguments = 1,
+            .argumentsRule = QStringLiteral("takes one title (quote it when it holds spaces)"),
+            .dashArgument = QStringLiteral("a title"),
+            .summary = QStringLiteral(
+                "Print everything recorded about the volume TITLE (ignoring case): its kind, "
+                "file and size, entries, and the details of the drive it was indexed from "
+                "(label, UUID, filesystem, mount point, drive letter, total and free space, "
+                "date indexed, program version) with whether that disk is connected now."),
+            .options = {volumeChoiceOptions()},
+            .run =
+                [](const ParsedCommand& line, Console& console) {
+                    return runInfo(console, line.arguments().first(), volumeChoiceOf(line));
+                },
+        });
+        all.push_back({
+            .name = QStringLiteral("rename"),
+            .arguments = QStringLiteral("OLD NEW"),
+            .minArguments = 2,
+            .maxArguments = 2,
+            .argumentsRule =
+                QStringLiteral("takes the volume's title and its new one (quote titles that "
+                               "hold spaces)"),
+            .dashArgument = QStringLiteral("a title"),
+            .summary = QStringLiteral(
+                "Give the volume OLD the title NEW, with its details. NEW is checked as the save "
+                "dialog checks a title, and refused when a volume of that kind holds it."),
+            .details = QStringLiteral("When the details cannot follow the volume, both stay as "
+                                      "they were."),
+            .options = {volumeChoiceOptions()},
+            .run =
+                [](const ParsedCommand& line, Console& console) {
+                    return runRename(console, line.arguments()[0], line.arguments()[1],
+                                     volumeChoiceOf(line));
+                },
+        });
+        all.push_back({
+            .name = QStringLiteral("remove"),
+            .arguments = QStringLiteral("TITLE"),
+            .minArguments = 1,
+            .maxArguments = 1,
+            .argumentsRule = QStringLiteral("takes one title (quote it when it holds spaces)"),
+            .dashArgument = QStringLiteral("a title"),
+            .summary = QStringLiteral(
+                "Remove the volume TITLE and its details from the catalogue, after asking on the "
+                "terminal; --yes removes without asking (and is needed when standard input is "
+                "not a terminal)."),
+            .details = QStringLiteral("When the volume cannot be removed, its details stay too."),
+            .options = withYes(volumeChoiceOptions()),
+            .run =
+                [](const ParsedCommand& line, Console& console) {
+                    return runRemove(console, line.arguments().first(), volumeChoiceOf(line),
+                                     line.isSet(QStringLiteral("yes")));
+                },
         });
         all.push_back({
             .name = QStringLiteral("help"),
