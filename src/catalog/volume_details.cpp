@@ -187,6 +187,16 @@ std::error_code recordIndexedDrive(QStringView title, VolumeKind kind, QChar dri
         title, kind, describeIndexedDrive(*drive, entryCount, QDateTime::currentDateTimeUtc()));
 }
 
+IndexedVolumeWrite writeIndexedVolume(QStringView title, VolumeKind kind, QByteArrayView content,
+                                      QChar driveLetter, qint64 entryCount) {
+    IndexedVolumeWrite result;
+    result.volume = writeVolume(title, kind, content);
+    if (!result.volume) {
+        result.details = recordIndexedDrive(title, kind, driveLetter, entryCount);
+    }
+    return result;
+}
+
 QString programVersion() {
     return QString::number(kob::build::kVersionMajor) + u'.' +
            QString::number(kob::build::kVersionMinor) + u'.' +

@@ -73,6 +73,20 @@ VolumeDetails describeIndexedDrive(const platform::Drive& drive, qint64 entryCou
 [[nodiscard]] std::error_code recordIndexedDrive(QStringView title, VolumeKind kind,
                                                  QChar driveLetter, qint64 entryCount);
 
+// What writing an indexed volume did: the volume's own write, and then, only
+// when that succeeded, its details'.
+struct IndexedVolumeWrite {
+    std::error_code volume;
+    std::error_code details;
+};
+
+// The one way an indexing (the Index Volume window and `kob index`) stores
+// its result: the volume (writeVolume), then its details from the drive it
+// walked (recordIndexedDrive).
+[[nodiscard]] IndexedVolumeWrite writeIndexedVolume(QStringView title, VolumeKind kind,
+                                                    QByteArrayView content, QChar driveLetter,
+                                                    qint64 entryCount);
+
 // "1.0.0"
 QString programVersion();
 

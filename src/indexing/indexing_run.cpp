@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QScopeGuard>
 
+#include "catalog/volume_details.h"
 #include "catalog/volumes.h"
 #include "indexing/drive_readiness.h"
 #include "indexing/pending_volume.h"
@@ -193,7 +194,14 @@ void IndexingRun::runSaveSequence() {
     const QStringList entries = window_.entries();
     window_.setProgressMaximum(static_cast<int>(entries.size()));
     const QByteArray content = buildVolumeText(entries);
-    if (catalog::writeVolume(target.title, target.kind, content)) {
+    // The details of the drive walked go beside the volume; a volume whose
+    // details could not be written is whole all the same, so only the
+    // volume's own write can fail the handler.
+    const QString walkedDrive = window_.chosenDrive().value_or(QString());
+    const catalog::IndexedVolumeWrite written = catalog::writeIndexedVolume(
+        target.title, target.kind, content, walkedDrive.isEmpty() ? QChar() : walkedDrive[0],
+        entries.size());
+    if (written.volume) {
         if (!closing_) {
             handlerFailed();
         }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <ostream>
 
+#include "catalog/volume_details.h"
 #include "catalog/volumes.h"
 #include "indexing/drive_walk.h"
 #include "platform/files.h"
@@ -162,7 +163,9 @@ int indexDrive(Console& console, const IndexRequest& request) {
         return fail(console, QStringLiteral("the drive holds no files; no volume was written."),
                     kExitNotFound);
     }
-    if (const std::error_code error = catalog::writeVolume(request.title, request.kind, content)) {
+    const catalog::IndexedVolumeWrite written =
+        catalog::writeIndexedVolume(request.title, request.kind, content, request.letter, count);
+    if (const std::error_code error = written.volume) {
         // Only a missing folder is a catalogue that may not exist; a full disk
         // or a refused permission is told as it is.
         const bool noFolder = error == std::errc::no_such_file_or_directory &&
@@ -173,6 +176,13 @@ int indexDrive(Console& console, const IndexRequest& request) {
                 QString::fromStdString(error.message()) +
                 (noFolder ? QStringLiteral(" (does the catalogue exist? \"kob init\" creates it).")
                           : QStringLiteral(".")));
+    }
+    if (written.details) {
+        // The volume is whole; only opening its files from search results
+        // needs the details.
+        console.err() << "kob: note: the volume's details (docs/volume-details.md) could not be "
+                         "written: "
+                      << written.details.message() << ".\n";
     }
     console.out() << "The volume has been indexed successfully.\n"
                   << count << (count == 1 ? " entry" : " entries") << " written to "

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "catalog/volume_details.h"
 #include "catalog/volumes.h"
 #include "finder/ferret_identity.h"
 #include "indexing/indexing_fixture.h"
@@ -129,6 +130,40 @@ TEST_F(IndexVolumeWindowTest, AProtectedVolumeIsWrittenHidden) {
     EXPECT_FALSE(volumeExists("Secret.kobt"));
     EXPECT_TRUE(kob::testing::isHiddenFile(
         catalog::volumeFilePath(u"Secret", catalog::VolumeKind::Protected)));
+}
+
+TEST_F(IndexVolumeWindowTest, TheDetailsOfTheWalkedDriveGoBesideTheVolume) {
+    for (const bool passwordProtected : {false, true}) {
+        open();
+        script.then<SaveDialog>([passwordProtected](SaveDialog& dialog) {
+            answerSaveDialog(dialog, u"Detailed"_qs, passwordProtected);
+        });
+        const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+        window->beginOrStop();
+        const QString file = passwordProtected ? u"Detailed.kobd"_qs : u"Detailed.kobt"_qs;
+        const auto details = catalog::readVolumeDetails(file);
+        ASSERT_TRUE(details) << file.toStdString();
+        EXPECT_EQ(details->label, u"BACKUP 3"_qs);
+        EXPECT_EQ(details->driveLetter, u'D');
+        EXPECT_EQ(details->mountPoint, QString::fromUtf8(test.posix("d")));
+        EXPECT_EQ(details->entryCount, 5);
+        EXPECT_GE(details->indexedAt, before);
+        EXPECT_EQ(kob::testing::isHiddenFile(catalog::detailsFilePath(file)), passwordProtected);
+        // The message and the volume are those of a window without details.
+        EXPECT_EQ(texts().back(), kSuccess);
+        EXPECT_EQ(volume(file.toUtf8().constData()), kDriveDVolume);
+    }
+}
+
+TEST_F(IndexVolumeWindowTest, DetailsThatCannotBeWrittenLeaveTheVolumeWhole) {
+    test.files().failOn(kob::testing::Operation::Create, "/.details/",
+                        std::errc::no_space_on_device);
+    open();
+    script.then<SaveDialog>([](SaveDialog& dialog) { answerSaveDialog(dialog, u"V"_qs); });
+    window->beginOrStop();
+    EXPECT_EQ(volume("V.kobt"), kDriveDVolume);
+    EXPECT_EQ(texts(), QStringList{kSuccess});
+    EXPECT_FALSE(catalog::readVolumeDetails(u"V.kobt"));
 }
 
 TEST_F(IndexVolumeWindowTest, CancelWritesNothingAndClosesTheWindow) {

@@ -10,6 +10,7 @@
 #include <deque>
 #include <sstream>
 
+#include "catalog/volume_details.h"
 #include "catalog/volumes.h"
 #include "indexing/indexing_fixture.h"
 #include "support/test_system.h"
@@ -84,6 +85,24 @@ TEST_F(IndexCommandTest, AProtectedVolumeIsHiddenUnderItsOwnExtension) {
     EXPECT_FALSE(volumeExists("Secret.kobt"));
     EXPECT_TRUE(kob::testing::isHiddenFile(
         catalog::volumeFilePath(u"Secret", catalog::VolumeKind::Protected)));
+}
+
+TEST_F(IndexCommandTest, TheDetailsOfTheDriveGoBesideTheVolume) {
+    fillDriveD();
+    ASSERT_EQ(index({u"d"_qs, u"Backup 3"_qs}), kExitSuccess) << console.errors();
+    const auto details = catalog::readVolumeDetails(u"Backup 3.kobt");
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->label, u"BACKUP 3"_qs);
+    EXPECT_EQ(details->driveLetter, u'D');
+    EXPECT_EQ(details->entryCount, 5);
+    EXPECT_EQ(details->programVersion, catalog::programVersion());
+
+    // Details that cannot be written are told; the volume is written all the same.
+    test.files().failOn(kob::testing::Operation::Create, "/.details/", std::errc::io_error);
+    CapturedConsole again;
+    ASSERT_EQ(runIndexCommand({u"--overwrite"_qs, u"d"_qs, u"Backup 3"_qs}, again), kExitSuccess);
+    EXPECT_NE(again.errors().find("details"), std::string::npos) << again.errors();
+    EXPECT_EQ(volume("Backup 3.kobt"), kDriveDVolume);
 }
 
 TEST_F(IndexCommandTest, ReplacesAVolumeOnlyWithOverwrite) {
