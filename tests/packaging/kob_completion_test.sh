@@ -43,10 +43,12 @@ expect() {
   fi
 }
 
-expect "kob " $'init\nvolumes\nsearch\ndrives\nindex\npasswd\nhelp\n--help\n-h\n--version\n-V'
+expect "kob " $'init\nvolumes\nsearch\ndrives\nindex\npasswd\ninfo\nrename\nremove\nhelp\n--help\n-h\n--version\n-V'
 expect "kob se" "search"
 expect "kob search --v" "--volume"
-expect "kob search --" $'--volume\n--password-stdin\n--quiet\n--count\n--limit\n--threads\n--help\n--'
+expect "kob search --" $'--volume\n--password-stdin\n--quiet\n--count\n--limit\n--threads\n--format\n--null\n--posix\n--help\n--'
+expect "kob search --format " $'lines\ncsv\njson'
+expect "kob search --format csv --p" $'--password-stdin\n--posix'
 expect "kob search --volume B" $'Backup\\ 3\nBob\\\'s\\ disk'
 expect "kob search -v '\"Ba'" '"Backup 3"'
 expect "kob search --volume Photos --volume Ph" "Photos"
@@ -55,12 +57,15 @@ expect "kob search --limit " ""
 expect "kob search --limit 5 --c" "--count"
 expect "kob search --threads 2 --volume Ph" "Photos"
 expect "kob search -- --v" ""
-expect "kob volumes --" $'--password-stdin\n--help'
+expect "kob volumes --" $'--password-stdin\n--long\n--help'
+expect "kob info P" "Photos"
+expect "kob rename --password-stdin P" "Photos"
+expect "kob remove --y" "--yes"
 expect "kob index " $'c\ne'
 expect "kob index --protected " $'c\ne'
 expect "kob index c P" "Photos"
 expect "kob index -p c Photos --o" "--overwrite"
-expect "kob help i" $'init\nindex'
+expect "kob help i" $'init\nindex\ninfo'
 expect "kob drives -" $'--help\n-h'
 expect "kob bogus " ""
 
