@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/locations.h"
 #include "platform/paths.h"
+#include "platform/text_compare.h"
 
 namespace kob::catalog {
 
@@ -53,6 +54,18 @@ bool isValidVolumeTitle(QStringView title) {
         }
     }
     return true;
+}
+
+std::optional<QString> existingVolumeTitle(QStringView title, VolumeKind kind) {
+    const QStringView pattern =
+        kind == VolumeKind::Protected ? kProtectedVolumesPattern : kOpenVolumesPattern;
+    for (const QString& fileName : listVolumeFiles(pattern)) {
+        QString existing = displayTitle(fileName);
+        if (platform::equalIgnoringCase(existing, title)) {
+            return existing;
+        }
+    }
+    return std::nullopt;
 }
 
 QString volumeFilePath(QStringView title, VolumeKind kind) {

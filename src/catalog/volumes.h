@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <optional>
 #include <system_error>
 
 namespace kob::catalog {
@@ -18,6 +19,7 @@ enum class VolumeKind { Open, Protected };
 inline constexpr QStringView kOpenVolumeExtension = u".kobt";
 inline constexpr QStringView kProtectedVolumeExtension = u".kobd";
 inline constexpr QStringView kOpenVolumesPattern = u"*.kobt";
+inline constexpr QStringView kProtectedVolumesPattern = u"*.kobd";
 inline constexpr QStringView kAllVolumesPattern = u"*.kobt;*.kobd";
 
 // What the program and kob create in the catalogue is its owner's alone: a
@@ -65,6 +67,13 @@ private:
 // * \ / : ? < > | or the double quote, and no control character. Anything
 // else could name a file outside the catalogue folder or act as a pattern.
 bool isValidVolumeTitle(QStringView title);
+
+// The title under which a volume of this kind titled `title` exists already:
+// that of the listed volume whose title equals it ignoring case, as the
+// catalogue's listing compares names (so "disk1" finds "Disk1"); none when
+// there is none. A new volume of that title replaces this one, keeping its
+// file's name.
+std::optional<QString> existingVolumeTitle(QStringView title, VolumeKind kind);
 
 // The path of a volume's file: the catalogue home, "\", "Volumes\", the title
 // and the kind's extension.

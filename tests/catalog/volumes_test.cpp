@@ -67,6 +67,36 @@ TEST(Volumes, ProtectedVolumesAreHiddenAndListedOnlyByTheirPattern) {
               (QStringList{u"Backup.kobd"_qs, u"Backup.kobt"_qs}));
 }
 
+TEST(Volumes, AnExistingVolumeIsFoundWhateverTheCaseOfItsTitle) {
+    TestSystem test;
+    ASSERT_FALSE(writeVolume(u"Disk1", VolumeKind::Open, "C:\\a\r\n"));
+    ASSERT_FALSE(writeVolume(u"\u00C9t\u00E9", VolumeKind::Open, "C:\\a\r\n"));
+    ASSERT_FALSE(writeVolume(u"Secret", VolumeKind::Protected, "C:\\b\r\n"));
+    const struct {
+        const char16_t* title;
+        VolumeKind kind;
+        std::optional<QString> existing;
+    } cases[] = {
+        {u"Disk1", VolumeKind::Open, u"Disk1"_qs},
+        {u"disk1", VolumeKind::Open, u"Disk1"_qs},
+        {u"DISK1", VolumeKind::Open, u"Disk1"_qs},
+        {u"\u00E9T\u00C9", VolumeKind::Open, u"\u00C9t\u00E9"_qs},
+        {u"secret", VolumeKind::Protected, u"Secret"_qs},
+        // The other kind is another file: an open and a protected volume
+        // of one title live side by side.
+        {u"disk1", VolumeKind::Protected, std::nullopt},
+        {u"Secret", VolumeKind::Open, std::nullopt},
+        {u"Disk", VolumeKind::Open, std::nullopt},
+        {u"Disk1 ", VolumeKind::Open, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(existingVolumeTitle(c.title, c.kind), c.existing)
+            << QStringView(c.title).toString().toStdString();
+    }
+    QDir(QFile::decodeName(test.posix("home/Volumes"))).removeRecursively();
+    EXPECT_EQ(existingVolumeTitle(u"Disk1", VolumeKind::Open), std::nullopt);
+}
+
 TEST(Volumes, ListsOnlyVolumeFilesOfTheFolderItself) {
     TestSystem test;
     for (const char* name : {"A.B.kobt", "X.KOBT", "notes.txt", "Sub/Inner.kobt", "b.kobd"}) {

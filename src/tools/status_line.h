@@ -1,0 +1,46 @@
+#pragma once
+// One status line at the foot of a terminal: redrawn in place, never wider
+// than the terminal (so it never wraps into a second line), and cleared
+// when it is no longer wanted. Nothing is drawn when standard error is no
+// terminal or the user asked for quiet.
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+#include "tools/console.h"
+
+namespace kob::tools {
+
+// The columns a text takes on a terminal: wide East Asian characters take
+// two, combining marks none, anything else one.
+int terminalColumns(QStringView text);
+
+// The text cut to at most `columns` columns. A cut text keeps its start and
+// its end, with "..." between them: the end of a path says most.
+QString fitToColumns(QStringView text, int columns);
+
+class StatusLine {
+public:
+    StatusLine(Console& console, bool quiet);
+    ~StatusLine();
+    StatusLine(const StatusLine&) = delete;
+    StatusLine& operator=(const StatusLine&) = delete;
+
+    // Whether anything is ever drawn.
+    bool shown() const { return columns_.has_value(); }
+    // Draws the text in place of the last one, at most ten times a second
+    // (the first text at once). Control characters are shown as "?".
+    void show(const QString& text);
+    // Clears the line.
+    void clear();
+
+private:
+    Console& console_;
+    const std::optional<int> columns_;
+    bool drawn_ = false;
+    QElapsedTimer sinceDrawn_;
+};
+
+}  // namespace kob::tools
