@@ -126,6 +126,14 @@ std::optional<QString> DriveWalk::folderBeingWalked() {
     return textOf(folder.value);
 }
 
+std::optional<int> DriveWalk::entryCountSoFar() {
+    const Reading<Variant> count = ferret_->get(dispid::kListCount);
+    if (count.failed()) {
+        return std::nullopt;
+    }
+    return numberOf(count.value);
+}
+
 WholeDriveWalk walkWholeDrive(DriveWalk& walk, QChar letter, const WalkWatch& watch) {
     using Status = WholeDriveWalk::Status;
     const auto failed = [](Status status, com::Outcome outcome = {}) {

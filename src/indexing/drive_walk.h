@@ -56,6 +56,8 @@ public:
     // Whether a walk is under way, and the folder it is in.
     bool walking();
     std::optional<QString> folderBeingWalked();
+    // How many files the walk under way (or the last one) has listed so far.
+    std::optional<int> entryCountSoFar();
     // Ends a walk under way at the next folder it enters; forgets a finished
     // walk's entries.
     [[nodiscard]] com::Outcome stop() { return forgetWalk(); }

@@ -180,6 +180,14 @@ void IndexingRun::runSaveSequence() {
             return;
         }
         target = std::move(pending.target);
+        // A volume whose title differs only in case is this volume: the
+        // catalogue lists and selects titles ignoring case. Asked about like
+        // any other, it is replaced under its own file name.
+        if (const std::optional<QString> existing =
+                catalog::existingVolumeTitle(target.title, target.kind)) {
+            target.title = *existing;
+            target.filePath = catalog::volumeFilePath(*existing, target.kind);
+        }
         if (!platform::fileExists(target.filePath)) {
             break;
         }

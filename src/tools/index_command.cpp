@@ -2,19 +2,23 @@
 
 #include <unistd.h>
 
-#include <QCommandLineParser>
-#include <QElapsedTimer>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <ostream>
 
 #include "catalog/volume_details.h"
 #include "catalog/volumes.h"
+#include "indexing/drive_readiness.h"
 #include "indexing/drive_walk.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
+#include "platform/paths.h"
+#include "tools/command_support.h"
 #include "tools/drives_command.h"
 #include "tools/kob_command.h"
+#include "tools/status_line.h"
 
 namespace kob::tools {
 namespace {
@@ -26,24 +30,21 @@ using indexing::WholeDriveWalk;
 
 const QString kNotReady = QStringLiteral("Please place a disk in the drive and close the door.");
 
-std::ostream& operator<<(std::ostream& stream, const QString& text) {
-    return stream << text.toStdString();
-}
-
 int fail(Console& console, const QString& message, int status = kExitError) {
-    console.err() << "kob: " << message << '\n';
-    return status;
+    return reportError(console, message, status);
 }
 
-// The control's message boxes, on standard error; counted, since a box
-// during the walk means the walk failed.
+// The control's message boxes, on standard error below the status line;
+// counted, since a box during the walk means the walk failed.
 class ConsoleMessageBoxes final : public platform::MessageBoxService {
 public:
-    explicit ConsoleMessageBoxes(Console& console) : console_(console), scoped_(*this) {}
+    ConsoleMessageBoxes(Console& console, StatusLine& status)
+        : console_(console), status_(status), scoped_(*this) {}
     int show(const QString& text, const QString& title, platform::MessageBoxIcon,
              platform::MessageBoxButtons buttons) override {
         ++shown;
-        console_.err() << title << ": " << text << '\n';
+        status_.clear();
+        reportError(console_, title + u": " + text);
         return buttons == platform::MessageBoxButtons::YesNo ||
                        buttons == platform::MessageBoxButtons::YesNoCancel
                    ? platform::IDNO
@@ -53,6 +54,7 @@ public:
 
 private:
     Console& console_;
+    StatusLine& status_;
     platform::ScopedMessageBoxService scoped_;
 };
 
@@ -71,49 +73,52 @@ std::optional<QChar> driveLetterOf(const QString& drive) {
     return std::nullopt;
 }
 
-// Shows the folder the walk enters, on one line of a terminal, at most
-// every tenth of a second.
-class Progress {
-public:
-    Progress(Console& console, DriveWalk& walk)
-        : console_(console),
-          walk_(walk),
-          shown_(dynamic_cast<ProcessConsole*>(&console) != nullptr && ::isatty(STDERR_FILENO)) {
-        timer_.start();
-    }
-    ~Progress() {
-        if (shown_ && drawn_) {
-            console_.err() << "\r\033[K" << std::flush;
-        }
-    }
-    Progress(const Progress&) = delete;
-    Progress& operator=(const Progress&) = delete;
-
-    void tick() {
-        if (!shown_ || (drawn_ && timer_.elapsed() < 100)) {
-            return;
-        }
-        timer_.restart();
-        if (const std::optional<QString> folder = walk_.folderBeingWalked()) {
-            console_.err() << "\r\033[KIndexing " << folder->left(100) << std::flush;
-            drawn_ = true;
-        }
-    }
-
-private:
-    Console& console_;
-    DriveWalk& walk_;
-    const bool shown_;
-    bool drawn_ = false;
-    QElapsedTimer timer_;
-};
-
 struct IndexRequest {
     QChar letter;
     QString title;
     catalog::VolumeKind kind = catalog::VolumeKind::Open;
-    bool overwrite = false;
+    bool quiet = false;
 };
+
+// Why the catalogue folder cannot take a new volume file; none when it can.
+std::optional<QString> catalogueFolderUnwritable() {
+    QByteArray posix;
+    if (platform::posixPathOf(catalog::catalogueFolder(), posix)) {
+        return std::nullopt;  // told by the write, should it fail
+    }
+    if (::access(posix.constData(), W_OK | X_OK) == 0) {
+        return std::nullopt;
+    }
+    return u"cannot write to the catalogue folder " + QString::fromUtf8(posix) + u": " +
+           QString::fromLocal8Bit(std::strerror(errno)) + u"; no volume can be added.";
+}
+
+// The drive list's entry for the letter, after telling why there is none
+// usable: a drive the control does not list, or one that is not ready.
+std::optional<QString> usableDriveEntry(Console& console, DriveWalk& walk, QChar letter) {
+    const indexing::Reading<QStringList> entries = walk.driveEntries();
+    if (entries.failed()) {
+        fail(console, entries.outcome.message);
+        return std::nullopt;
+    }
+    const auto entry = std::find_if(
+        entries.value.begin(), entries.value.end(),
+        [letter](const QString& text) { return !text.isEmpty() && text[0].toLower() == letter; });
+    if (entry == entries.value.end()) {
+        QStringList letters;
+        for (const QString& listed : entries.value) {
+            letters << listed.left(2);
+        }
+        fail(console, u"no drive " + letter.toUpper() + u":; kob drives lists " +
+                          (letters.isEmpty() ? QStringLiteral("none") : letters.join(u", ")));
+        return std::nullopt;
+    }
+    if (!indexing::driveIsReady(*entry)) {
+        fail(console, kNotReady);
+        return std::nullopt;
+    }
+    return *entry;
+}
 
 // The walk of the whole drive; the volume text of the entries found and
 // their count, or the exit status of a failure (which is told).
@@ -124,13 +129,31 @@ int walkDrive(Console& console, const IndexRequest& request, QByteArray& found,
     if (walk.failed()) {
         return fail(console, walk.outcome.message);
     }
-    ConsoleMessageBoxes boxes(console);
+    if (!usableDriveEntry(console, *walk.value, request.letter)) {
+        return kExitError;
+    }
     WholeDriveWalk walked;
     {
-        Progress progress(console, *walk.value);
-        walked = indexing::walkWholeDrive(
-            *walk.value, request.letter,
-            {[&progress] { progress.tick(); }, [&boxes] { return boxes.shown; }});
+        StatusLine status(console, request.quiet);
+        ConsoleMessageBoxes boxes(console, status);
+        const QString lead = u"Indexing " + request.letter.toUpper() + u": ";
+        const auto showProgress = [&] {
+            if (!status.shown()) {
+                return;
+            }
+            // Before the walk enters its first folder there is nothing to show.
+            const QString folder = walk.value->folderBeingWalked().value_or(QString());
+            if (folder.isEmpty()) {
+                return;
+            }
+            const int count = walk.value->entryCountSoFar().value_or(0);
+            status.show(lead + QString::number(count) +
+                            (count == 1 ? QStringLiteral(" entry so far")
+                                        : QStringLiteral(" entries so far")),
+                        shownPath(folder));
+        };
+        walked = indexing::walkWholeDrive(*walk.value, request.letter,
+                                          {showProgress, [&boxes] { return boxes.shown; }});
     }
     switch (walked.status) {
         case WholeDriveWalk::Status::Walked:
@@ -148,12 +171,42 @@ int walkDrive(Console& console, const IndexRequest& request, QByteArray& found,
     return kExitError;
 }
 
-int indexDrive(Console& console, const IndexRequest& request) {
-    const QString volumePath = catalog::volumeFilePath(request.title, request.kind);
-    if (!request.overwrite && platform::fileExists(volumePath)) {
-        return fail(console, u"a volume titled \"" + request.title + u"\" exists already (" +
-                                 shownPath(volumePath) + u"); --overwrite replaces it.");
+}  // namespace
+
+int runIndex(const IndexOptions& options, Console& console) {
+    const std::optional<QChar> letter = driveLetterOf(options.drive);
+    if (!letter) {
+        return fail(console, u"\"" + options.drive +
+                                 u"\" names no drive: give a letter (d), a letter and a colon "
+                                 u"(d:) or a line of \"kob drives\".");
     }
+    if (!catalog::isValidVolumeTitle(options.title)) {
+        return fail(console, u"the title \"" + options.title +
+                                 u"\" cannot name a volume: it must not be empty or hold "
+                                 u"* \\ / : ? < > |, a double quote or a control character.");
+    }
+    if (!catalogueIsThere(console)) {
+        return kExitError;
+    }
+    if (const std::optional<QString> problem = catalogueFolderUnwritable()) {
+        return fail(console, *problem);
+    }
+    IndexRequest request;
+    request.letter = *letter;
+    request.kind =
+        options.protectedVolume ? catalog::VolumeKind::Protected : catalog::VolumeKind::Open;
+    request.quiet = options.quiet;
+    // A volume whose title differs only in case is the same volume: the
+    // listing shows one of them only, and "--volume" names both.
+    const std::optional<QString> existing =
+        catalog::existingVolumeTitle(options.title, request.kind);
+    request.title = existing.value_or(options.title);
+    const QString volumePath = catalog::volumeFilePath(request.title, request.kind);
+    if (!options.overwrite && (existing || platform::fileExists(volumePath))) {
+        return fail(console, u"a volume titled \"" + request.title + u"\" exists already (" +
+                                 shownPath(volumePath) + u"); -f (--overwrite) replaces it.");
+    }
+
     QByteArray content;
     std::int32_t count = 0;
     if (const int status = walkDrive(console, request, content, count); status != kExitSuccess) {
@@ -166,16 +219,17 @@ int indexDrive(Console& console, const IndexRequest& request) {
     const catalog::IndexedVolumeWrite written =
         catalog::writeIndexedVolume(request.title, request.kind, content, request.letter, count);
     if (const std::error_code error = written.volume) {
-        // Only a missing folder is a catalogue that may not exist; a full disk
-        // or a refused permission is told as it is.
+        // Only a missing folder is a catalogue that may not exist (it was
+        // there before the walk); a full disk or a refused permission is told
+        // as it is.
         const bool noFolder = error == std::errc::no_such_file_or_directory &&
                               !platform::folderExists(catalog::catalogueFolder());
-        return fail(
-            console,
-            u"cannot write " + shownPath(volumePath) + u": " +
-                QString::fromStdString(error.message()) +
-                (noFolder ? QStringLiteral(" (does the catalogue exist? \"kob init\" creates it).")
-                          : QStringLiteral(".")));
+        return fail(console,
+                    u"cannot write " + shownPath(volumePath) + u": " +
+                        QString::fromStdString(error.message()) +
+                        (noFolder ? QStringLiteral("; the catalogue folder is gone (\"kob init\" "
+                                                   "creates it).")
+                                  : QStringLiteral("; no volume was written.")));
     }
     if (written.details) {
         // The volume is whole; only opening its files from search results
@@ -184,46 +238,16 @@ int indexDrive(Console& console, const IndexRequest& request) {
                          "written: "
                       << written.details.message() << ".\n";
     }
-    console.out() << "The volume has been indexed successfully.\n"
-                  << count << (count == 1 ? " entry" : " entries") << " written to "
-                  << shownPath(volumePath) << ".\n";
+    if (!options.quiet) {
+        console.out() << "The volume has been indexed successfully.\n"
+                      << count << (count == 1 ? " entry" : " entries") << " written to "
+                      << shownPath(volumePath).toStdString() << ".\n";
+    }
     return kExitSuccess;
 }
 
-}  // namespace
-
 int runIndexCommand(const QStringList& arguments, Console& console) {
-    QCommandLineParser parser;
-    const QCommandLineOption protectedOption(QStringList{u"p"_qs, u"protected"_qs});
-    const QCommandLineOption overwriteOption(QStringList{u"f"_qs, u"overwrite"_qs});
-    parser.addOption(protectedOption);
-    parser.addOption(overwriteOption);
-    if (!parser.parse(QStringList{QStringLiteral("kob")} + arguments)) {
-        return fail(console, parser.errorText());
-    }
-    const QStringList positional = parser.positionalArguments();
-    if (positional.size() != 2) {
-        return fail(console, QStringLiteral("\"index\" takes a drive and a title (quote a title "
-                                            "that holds spaces); see \"kob --help\"."));
-    }
-    const std::optional<QChar> letter = driveLetterOf(positional[0]);
-    if (!letter) {
-        return fail(console, u"\"" + positional[0] +
-                                 u"\" names no drive: give a letter (d), a letter and a colon "
-                                 u"(d:) or a line of \"kob drives\".");
-    }
-    IndexRequest request;
-    request.letter = *letter;
-    request.title = positional[1];
-    request.kind =
-        parser.isSet(protectedOption) ? catalog::VolumeKind::Protected : catalog::VolumeKind::Open;
-    request.overwrite = parser.isSet(overwriteOption);
-    if (!catalog::isValidVolumeTitle(request.title)) {
-        return fail(console, u"the title \"" + request.title +
-                                 u"\" cannot name a volume: it must not be empty or hold "
-                                 u"* \\ / : ? < > |, a double quote or a control character.");
-    }
-    return indexDrive(console, request);
+    return runKobCommand(QStringList{QStringLiteral("index")} + arguments, console);
 }
 
 }  // namespace kob::tools

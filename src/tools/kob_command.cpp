@@ -510,7 +510,12 @@ const std::vector<CommandSpec>& commands() {
                 "Index DRIVE (a letter, \"d:\" or a line of \"drives\") into the volume TITLE, "
                 "as the program's Index Volume window does. An existing volume is replaced only "
                 "with --overwrite."),
-            .details = QStringLiteral("Exits with 1 when the drive holds no file."),
+            .details = QStringLiteral(
+                "The title, the catalogue folder, an existing volume and the drive are checked "
+                "before the drive is walked. A title that differs from an existing volume's "
+                "only in letter case names that volume. On a terminal, a status line shows the "
+                "entries found so far and the folder being walked.\n\n"
+                "Exits with 1 when the drive holds no file."),
             .options =
                 {
                     {{QStringLiteral("p"), QStringLiteral("protected")},
@@ -519,10 +524,22 @@ const std::vector<CommandSpec>& commands() {
                                     "master password.")},
                     {{QStringLiteral("f"), QStringLiteral("overwrite")},
                      {},
-                     QStringLiteral("Replace a volume of that title.")},
+                     QStringLiteral("Replace a volume of that title (or of that title in "
+                                    "other letter case: it keeps its name).")},
+                    {{QStringLiteral("q"), kQuiet},
+                     {},
+                     QStringLiteral("Print nothing but errors: no status line while the drive "
+                                    "is walked, no report when the volume is written.")},
                 },
-            .run = [](const ParsedCommand& line,
-                      Console& console) { return runIndexCommand(line.rawArguments(), console); },
+            .run =
+                [](const ParsedCommand& line, Console& console) {
+                    return runIndex({.drive = line.arguments()[0],
+                                     .title = line.arguments()[1],
+                                     .protectedVolume = line.isSet(QStringLiteral("protected")),
+                                     .overwrite = line.isSet(QStringLiteral("overwrite")),
+                                     .quiet = line.isSet(kQuiet)},
+                                    console);
+                },
         });
         all.push_back({
             .name = QStringLiteral("passwd"),

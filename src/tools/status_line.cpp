@@ -8,6 +8,8 @@ namespace {
 
 constexpr qint64 kRedrawMilliseconds = 100;
 const QString kEllipsis = QStringLiteral("...");
+// Less of a path than this says nothing.
+constexpr int kLeastDetailColumns = 12;
 
 // East Asian wide and full-width characters (the blocks terminals draw two
 // cells wide).
@@ -121,14 +123,21 @@ StatusLine::~StatusLine() {
     clear();
 }
 
-void StatusLine::show(const QString& text) {
+void StatusLine::show(const QString& lead, const QString& detail) {
     if (!columns_ || (drawn_ && sinceDrawn_.elapsed() < kRedrawMilliseconds)) {
         return;
     }
     sinceDrawn_.start();
-    // The last column stays free: a full line would wrap on some terminals.
-    const QString fitted = fitToColumns(printable(text), *columns_ - 1);
-    console_.err() << '\r' << fitted.toStdString() << "\033[K" << std::flush;
+    // The last column stays free: a full line wraps on some terminals.
+    const int room = *columns_ - 1;
+    QString text = printable(lead);
+    const int detailRoom = room - terminalColumns(text) - 1;
+    if (!detail.isEmpty() && detailRoom >= kLeastDetailColumns) {
+        text += u' ' + fitToColumns(printable(detail), detailRoom);
+    } else {
+        text = fitToColumns(text, room);
+    }
+    console_.err() << '\r' << text.toStdString() << "\033[K" << std::flush;
     drawn_ = true;
 }
 

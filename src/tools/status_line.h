@@ -30,9 +30,11 @@ public:
 
     // Whether anything is ever drawn.
     bool shown() const { return columns_.has_value(); }
-    // Draws the text in place of the last one, at most ten times a second
-    // (the first text at once). Control characters are shown as "?".
-    void show(const QString& text);
+    // Draws "LEAD DETAIL" in place of the last line, at most ten times a
+    // second (the first at once). The detail (a path) is cut to the room the
+    // lead leaves, and left out when that is too little to say anything.
+    // Control characters are shown as "?".
+    void show(const QString& lead, const QString& detail);
     // Clears the line.
     void clear();
 

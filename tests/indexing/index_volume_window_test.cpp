@@ -282,6 +282,32 @@ TEST_F(IndexVolumeWindowTest, AnExistingVolumeIsReplacedOnlyAfterYes) {
     EXPECT_EQ(volume("Backup.kobt"), kDriveDVolume);  // the longer old text is gone
 }
 
+TEST_F(IndexVolumeWindowTest, ATitleDifferingOnlyInCaseNamesTheExistingVolume) {
+    test.writeFile("home/Volumes/Backup.kobt", "C:\\old\r\n");
+    open();
+    boxes.answers = {platform::IDYES};
+    script.then<SaveDialog>([](SaveDialog& dialog) { answerSaveDialog(dialog, u"BACKUP"_qs); });
+    window->beginOrStop();
+    const QString question =
+        QStringLiteral("This volume already exists. Would you like to overwrite it?");
+    EXPECT_EQ(texts(), (QStringList{question, kSuccess}));
+    // Replaced under its own name: one volume, not a second beside it.
+    EXPECT_EQ(volume("Backup.kobt"), kDriveDVolume);
+    EXPECT_EQ(catalog::listVolumeFiles(catalog::kAllVolumesPattern),
+              QStringList{u"Backup.kobt"_qs});
+
+    // A protected volume of that title is another volume, written without a
+    // question.
+    boxes.shown.clear();
+    open();
+    script.then<SaveDialog>(
+        [](SaveDialog& dialog) { answerSaveDialog(dialog, u"backup"_qs, true); });
+    window->beginOrStop();
+    EXPECT_EQ(texts(), QStringList{kSuccess});
+    EXPECT_EQ(catalog::listVolumeFiles(catalog::kAllVolumesPattern),
+              (QStringList{u"backup.kobd"_qs, u"Backup.kobt"_qs}));
+}
+
 TEST_F(IndexVolumeWindowTest, AWriteFailureKeepsTheOldVolumeAndTheList) {
     test.writeFile("home/Volumes/Backup.kobt", "old\r\n");
     test.files().failOn(kob::testing::Operation::Rename, "Volumes", std::errc::no_space_on_device);

@@ -127,7 +127,7 @@ TEST_F(IndexCommandTest, RefusesBadTitlesAndDrivesBeforeWalking) {
         {{u"d"_qs, u"what?"_qs}, "cannot name a volume"},
         {{u"d"_qs, u"say \"hi\""_qs}, "cannot name a volume"},
         {{u"d"_qs, u"tab\there"_qs}, "cannot name a volume"},
-        {{u"q"_qs, u"Nowhere"_qs}, "Please place a disk in the drive and close the door."},
+        {{u"q"_qs, u"Nowhere"_qs}, "kob: no drive Q:; kob drives lists c:, d:, e:"},
         {{u"e:"_qs, u"No medium"_qs}, "Please place a disk in the drive and close the door."},
         {{u"dd"_qs, u"Title"_qs}, "names no drive"},
         {{u"d"_qs}, "takes a drive and a title"},

@@ -427,6 +427,12 @@ TEST_F(KobProgram, AMissingCatalogueIsAnError) {
          2,
          "",
          "kob: no catalogue in /nonexistent; run \"kob init\"\n"},
+        {"index, before the drive is looked at",
+         {u"index"_qs, u"q"_qs, u"Title"_qs},
+         {},
+         2,
+         "",
+         "kob: no catalogue in /nonexistent; run \"kob init\"\n"},
     };
     setEnvironment("KOB_DELV_HOME", "/nonexistent");
     expectCases(cases);
@@ -465,6 +471,89 @@ TEST_F(KobProgram, ShortFlagsOfIndex) {
     EXPECT_TRUE(QFile::exists(QFile::decodeName(test_.posix("home/Volumes/Hidden.kobd"))));
     EXPECT_EQ(test_.readFile("home/Volumes/Backup 3.kobt"),
               "D:\\Games\\x.sav\r\nD:\\DOCS\\MANUAL.TXT\r\nD:\\SETUP.EXE\r\n");
+}
+
+TEST_F(KobProgram, IndexChecksWhatItNeedsBeforeTheWalk) {
+    const std::vector<PipeCase> cases = {
+        {"a drive the control does not list",
+         {u"index"_qs, u"q"_qs, u"Title"_qs},
+         {},
+         2,
+         "",
+         "kob: no drive Q:; kob drives lists c:, d:, e:\n"},
+        {"a drive without its medium",
+         {u"index"_qs, u"e:"_qs, u"Title"_qs},
+         {},
+         2,
+         "",
+         "kob: Please place a disk in the drive and close the door.\n"},
+        {"a bad title",
+         {u"index"_qs, u"q"_qs, u"a/b"_qs},
+         {},
+         2,
+         "",
+         "~kob: the title \"a/b\" cannot name a volume"},
+        {"an existing volume",
+         {u"index"_qs, u"q"_qs, u"Backup 3"_qs},
+         {},
+         2,
+         "",
+         "~kob: a volume titled \"Backup 3\" exists already"},
+        {"quiet", {u"index"_qs, u"-q"_qs, u"d"_qs, u"Quiet"_qs}, {}, 0, "", ""},
+    };
+    expectCases(cases);
+    EXPECT_TRUE(QFile::exists(QFile::decodeName(test_.posix("home/Volumes/Quiet.kobt"))));
+
+    // A catalogue folder that cannot be written is found out before the walk,
+    // not after it (a superuser writes anywhere: nothing to find out then).
+    if (::geteuid() != 0) {
+        const QString folder = QFile::decodeName(test_.posix("home/Volumes"));
+        ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        const Outcome outcome = run({u"index"_qs, u"q"_qs, u"Title"_qs});
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.err, "kob: cannot write to the catalogue folder " +
+                                   test_.posix("home/Volumes").toStdString() +
+                                   ": Permission denied; no volume can be added.\n");
+    }
+}
+
+TEST_F(KobProgram, TitlesDifferingOnlyInCaseNameOneVolume) {
+    const std::string written =
+        "~ written to " + test_.posix("home/Volumes/Backup 3.kobt").toStdString() + ".\n";
+    const std::vector<PipeCase> cases = {
+        {"exists",
+         {u"index"_qs, u"d"_qs, u"backup 3"_qs},
+         {},
+         2,
+         "",
+         "~kob: a volume titled \"Backup 3\" exists already"},
+        {"replaced under its own name",
+         {u"index"_qs, u"-f"_qs, u"d"_qs, u"BACKUP 3"_qs},
+         {},
+         0,
+         written.c_str(),
+         ""},
+        {"listed once", {u"volumes"_qs}, {}, 0, "alpha\nBackup 3\nOld\n", ""},
+        {"selected once",
+         {u"search"_qs, u"-v"_qs, u"backup 3"_qs, u"--count"_qs, u"\\"_qs},
+         {},
+         0,
+         "3\n",
+         ""},
+        // An open and a protected volume of one title are two volumes.
+        {"protected beside open",
+         {u"index"_qs, u"-p"_qs, u"d"_qs, u"ALPHA"_qs},
+         {},
+         0,
+         "~The volume has been indexed successfully.",
+         ""},
+    };
+    expectCases(cases);
+    EXPECT_EQ(QDir(QFile::decodeName(test_.posix("home/Volumes")))
+                  .entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{u"ALPHA.kobd"_qs, u"Backup 3.kobt"_qs, u"Old.kobt"_qs, u"Secret.kobd"_qs,
+                           u"alpha.kobt"_qs}));
 }
 
 TEST_F(KobProgram, OutputThatCannotBeWrittenIsAnError) {
@@ -627,7 +716,9 @@ private:
 
     Read readSome() {
         pollfd ready{master_, POLLIN, 0};
-        if (::poll(&ready, 1, ended_ ? 0 : 100) <= 0) {
+        // Once the program ended, what it wrote last may still be on its way
+        // through the terminal: a pause of a fifth of a second ends it.
+        if (::poll(&ready, 1, ended_ ? 200 : 100) <= 0) {
             return Read::Nothing;
         }
         char buffer[4096];
@@ -736,6 +827,65 @@ TEST_F(KobProgram, InitInterruptedAtItsPromptRestoresTheTerminal) {
     EXPECT_TRUE(terminal.echoes());
     EXPECT_EQ(outcome.out.find("half"), std::string::npos);
     EXPECT_FALSE(QFile::exists(QFile::decodeName(test_.posix("home/Kob-Delv.ini"))));
+}
+
+TEST_F(KobProgram, IndexShowsOneStatusLineThatFitsTheTerminal) {
+    // A drive whose root alone is wider than the terminal: the first status
+    // must be cut already. Many folders: it is drawn again.
+    const QByteArray root = "drive " + QByteArray(90, 'x');
+    for (int i = 0; i < 40; ++i) {
+        test_.writeFile(root + "/folder " + QByteArray::number(i) + "/a deeper folder/file.txt",
+                        "bytes");
+    }
+    setEnvironment("KOB_DELV_DRIVES", "C=" + test_.posix("c") + ";F=" + test_.posix(root));
+    const struct {
+        const char* what;
+        QStringList arguments;
+        unsigned short columns;
+        bool drawn;
+    } cases[] = {
+        {"80 columns", {u"index"_qs, u"f"_qs, u"Wide"_qs}, 80, true},
+        {"50 columns", {u"index"_qs, u"f"_qs, u"Middle"_qs}, 50, true},
+        // Too narrow for the folder: the count alone.
+        {"30 columns", {u"index"_qs, u"f"_qs, u"Narrow"_qs}, 30, true},
+        {"quiet", {u"index"_qs, u"--quiet"_qs, u"f"_qs, u"Quiet"_qs}, 80, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Terminal terminal(c.arguments, environment_, c.columns);
+        const Outcome outcome = terminal.end();
+        EXPECT_EQ(outcome.status, 0) << outcome.out;
+        // Each line as the terminal ends up showing it, and each status
+        // drawn on the way ("\r" TEXT "\e[K").
+        QStringList shown;
+        QStringList statuses;
+        for (const QString& line :
+             QString::fromStdString(outcome.out).split(QStringLiteral("\r\n"))) {
+            QStringList pieces = line.split(u'\r');
+            shown << pieces.takeLast().remove(u"\033[K"_qs);
+            for (const QString& piece : pieces) {
+                if (!piece.isEmpty()) {
+                    EXPECT_TRUE(piece.endsWith(u"\033[K")) << piece.toStdString();
+                    statuses << piece.chopped(3);
+                }
+            }
+        }
+        const QString volume =
+            QFile::decodeName(test_.posix("home/Volumes/")) + c.arguments.last() + u".kobt";
+        const QStringList expected =
+            c.drawn ? QStringList{u"The volume has been indexed successfully."_qs,
+                                  u"40 entries written to "_qs + volume + u'.', QString()}
+                    : QStringList{QString()};  // quiet: nothing at all
+        // Nothing of the status line is left.
+        EXPECT_EQ(shown, expected);
+        EXPECT_TRUE(QFile::exists(volume));
+        EXPECT_EQ(!statuses.isEmpty(), c.drawn) << outcome.out;
+        for (const QString& status : statuses) {
+            EXPECT_LT(status.size(), c.columns) << status.toStdString();
+            EXPECT_TRUE(status.startsWith(u"Indexing F: ")) << status.toStdString();
+            EXPECT_TRUE(status.contains(u" so far")) << status.toStdString();
+        }
+    }
 }
 
 }  // namespace
