@@ -138,7 +138,7 @@ int walkDrive(Console& console, const IndexRequest& request, QByteArray& found,
         ConsoleMessageBoxes boxes(console, status);
         const QString lead = u"Indexing " + request.letter.toUpper() + u": ";
         const auto showProgress = [&] {
-            if (!status.shown()) {
+            if (!status.due()) {
                 return;
             }
             // Before the walk enters its first folder there is nothing to show.

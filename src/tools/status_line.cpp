@@ -123,8 +123,12 @@ StatusLine::~StatusLine() {
     clear();
 }
 
+bool StatusLine::due() const {
+    return columns_ && (!drawn_ || sinceDrawn_.elapsed() >= kRedrawMilliseconds);
+}
+
 void StatusLine::show(const QString& lead, const QString& detail) {
-    if (!columns_ || (drawn_ && sinceDrawn_.elapsed() < kRedrawMilliseconds)) {
+    if (!due()) {
         return;
     }
     sinceDrawn_.start();

@@ -30,8 +30,11 @@ public:
 
     // Whether anything is ever drawn.
     bool shown() const { return columns_.has_value(); }
-    // Draws "LEAD DETAIL" in place of the last line, at most ten times a
-    // second (the first at once). The detail (a path) is cut to the room the
+    // Whether show() would draw now: what it is to draw need not be worked
+    // out more often than that.
+    bool due() const;
+    // Draws "LEAD DETAIL" in place of the last line when it is due: at most
+    // ten times a second (the first at once). The detail (a path) is cut to the room the
     // lead leaves, and left out when that is too little to say anything.
     // Control characters are shown as "?".
     void show(const QString& lead, const QString& detail);
