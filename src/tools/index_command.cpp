@@ -224,12 +224,12 @@ int runIndex(const IndexOptions& options, Console& console) {
         // as it is.
         const bool noFolder = error == std::errc::no_such_file_or_directory &&
                               !platform::folderExists(catalog::catalogueFolder());
-        return fail(console,
-                    u"cannot write " + shownPath(volumePath) + u": " +
-                        QString::fromStdString(error.message()) +
-                        (noFolder ? QStringLiteral("; the catalogue folder is gone (\"kob init\" "
-                                                   "creates it).")
-                                  : QStringLiteral("; no volume was written.")));
+        return fail(
+            console,
+            u"cannot write " + shownPath(volumePath) + u": " +
+                QString::fromStdString(error.message()) +
+                (noFolder ? QStringLiteral(" (does the catalogue exist? \"kob init\" creates it).")
+                          : QStringLiteral(".")));
     }
     if (written.details) {
         // The volume is whole; only opening its files from search results

@@ -190,13 +190,13 @@ TEST_F(IndexCommandTest, AFailedWriteSaysWhyInPosixPaths) {
         EXPECT_NE(fresh.errors().find(expected), std::string::npos) << fresh.errors();
         EXPECT_EQ(fresh.errors().find("does the catalogue exist?"), std::string::npos);
     }
-    // Only a missing catalogue folder gets the hint.
+    // A missing catalogue folder is found out before the walk.
     test.files().clearFaults();
     QDir(QFile::decodeName(test.posix("home/Volumes"))).removeRecursively();
     CapturedConsole missing;
     EXPECT_EQ(runIndexCommand({u"d"_qs, u"Full"_qs}, missing), kExitError);
-    EXPECT_NE(missing.errors().find("does the catalogue exist?"), std::string::npos)
-        << missing.errors();
+    EXPECT_EQ(missing.errors(),
+              "kob: no catalogue in " + test.posix("home").toStdString() + "; run \"kob init\"\n");
 }
 
 // A drive named by a symbolic link to its folder is that folder, resolved once
