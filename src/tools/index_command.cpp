@@ -146,9 +146,9 @@ int walkDrive(Console& console, const IndexRequest& request, QByteArray& found,
             if (folder.isEmpty()) {
                 return;
             }
-            const int count = walk.value->entryCountSoFar().value_or(0);
-            status.show(lead + QString::number(count) +
-                            (count == 1 ? QStringLiteral(" entry so far")
+            const int soFar = walk.value->entryCountSoFar().value_or(0);
+            status.show(lead + QString::number(soFar) +
+                            (soFar == 1 ? QStringLiteral(" entry so far")
                                         : QStringLiteral(" entries so far")),
                         shownPath(folder));
         };
