@@ -1,27 +1,45 @@
 #include "fonts.h"
 
 #include <QFontDatabase>
+#include <QStringList>
+#include <iterator>
 
 namespace kob::platform {
+namespace {
+
+struct FontMapping {
+    QStringView design;
+    QStringView installed;
+    QFont::StyleHint fallback;
+};
+
+constexpr FontMapping kMappings[] = {
+    {u"Courier New", u"Liberation Mono", QFont::Monospace},
+    {u"Small Fonts", u"Liberation Sans", QFont::SansSerif},
+    {u"Verdana", u"DejaVu Sans", QFont::SansSerif},
+    {u"MS Sans Serif", u"Liberation Sans", QFont::SansSerif},
+};
+
+}  // namespace
 
 QFont systemFont(QStringView name, double pointSize, bool bold) {
-    QFont font;
-    if (name == u"Courier New") {
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    } else if (name == u"Small Fonts") {
-        font = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont);
-        font.setStyleHint(QFont::SansSerif);
-    } else if (name == u"Verdana") {
-        font = QFont(QFontDatabase::hasFamily(QStringLiteral("Verdana"))
-                         ? QStringLiteral("Verdana")
-                         : QStringLiteral("DejaVu Sans"));
-    } else if (QFontDatabase::hasFamily(QStringLiteral("Liberation Sans"))) {
-        // Its widths match the compact sans-serif the windows were designed in.
-        font = QFont(QStringLiteral("Liberation Sans"));
-    } else {
-        font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-        font.setStyleHint(QFont::SansSerif);
+    // Unknown names are drawn as "MS Sans Serif", the windows' own font.
+    const FontMapping* mapping = &kMappings[std::size(kMappings) - 1];
+    for (const FontMapping& candidate : kMappings) {
+        if (candidate.design == name) {
+            mapping = &candidate;
+        }
     }
+    QFont font;
+    const QString family = mapping->installed.toString();
+    if (QFontDatabase::hasFamily(family)) {
+        font.setFamilies(QStringList{family});
+    } else {
+        font = QFontDatabase::systemFont(mapping->fallback == QFont::Monospace
+                                             ? QFontDatabase::FixedFont
+                                             : QFontDatabase::GeneralFont);
+    }
+    font.setStyleHint(mapping->fallback);
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     return font;
