@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "build_info.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/artwork.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/form_kit.h"
@@ -54,6 +55,14 @@ AboutWindow::AboutWindow(QWidget* owner)
     secondPicture_ = addPicture(this, "Image2", twipsRect(-45, 45, 7965, 2160),
                                 platform::aboutPictureOtherWayRound());
     secondPicture_->hide();
+    // A click swaps the pictures: both can be pressed.
+    platform::describePicture(*firstPicture_, QStringLiteral("KOB DELV picture"),
+                              QStringLiteral("Pressing it shows the picture the other way round."),
+                              /*pressable=*/true);
+    platform::describePicture(*secondPicture_,
+                              QStringLiteral("KOB DELV picture, the other way round"),
+                              QStringLiteral("Pressing it shows the first picture again."),
+                              /*pressable=*/true);
 
     // The labels have no background of their own, so the picture shows
     // through; plain text keeps the title's runs of blanks.

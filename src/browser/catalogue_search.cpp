@@ -110,6 +110,10 @@ private:
 
 }  // namespace
 
+void SearchWindow::showMessage(const QString& text, const QString& title) {
+    platform::messageBox(text, title);
+}
+
 QString foundLabel(int count) {
     return u"Found " + QString::number(count) + u" Files:";
 }
@@ -145,8 +149,8 @@ void runCatalogueSearch(SearchWindow& window) {
     window.setOverallProgress(count, 0);
     window.setVolumeProgress(100, 0);
     if (!run.found() && !run.interrupted()) {
-        platform::messageBox(QString::fromUtf16(kNotFoundMessage),
-                             QString::fromUtf16(kNotFoundTitle));
+        window.showMessage(QString::fromUtf16(kNotFoundMessage),
+                           QString::fromUtf16(kNotFoundTitle));
     }
     window.setFoundLabel(foundLabel(window.resultCount()));
     window.updateResultExtent();

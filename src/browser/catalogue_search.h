@@ -68,6 +68,8 @@ public:
     virtual void serviceWindow() = 0;
     // The search has ended: everything it changed is shown.
     virtual void searchEnded() = 0;
+    // Shows a message over the window, with the window drawn as it stands.
+    virtual void showMessage(const QString& text, const QString& title);
 };
 
 inline constexpr auto kNotFoundMessage = u"The search string was not found on any volumes.";

@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStandardItemModel>
 #include <cmath>
 
@@ -19,7 +20,9 @@
 #include "browser/result_menu.h"
 #include "catalog/volumes.h"
 #include "platform/event_loop.h"
+#include "platform/message_box.h"
 #include "platform/process.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/artwork.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/form_kit.h"
@@ -85,6 +88,8 @@ MainWindow::MainWindow(catalog::Settings& settings, QWidget* parent)
     setWindowTitle(QStringLiteral("KOB DELV"));
     setWindowIcon(platform::programWindowIcon());
     setFont(platform::systemFont(u"MS Sans Serif", 8.25));
+    platform::setAccessibleRole(*this, QAccessible::Window);
+    frame_ = new platform::WindowFrame(*this);
     createControls();
     resize(platform::twipsToPixelsX(kDesignClientWidth),
            platform::twipsToPixelsY(kDesignClientHeight));
@@ -98,8 +103,10 @@ void MainWindow::keepMinimumSize() {
         platform::twipsToPixelsX(minimumOuterWidth(u)),
         static_cast<int>(
             std::floor(static_cast<double>(minimumOuterHeight(u)) / platform::twipsPerPixelY())));
-    // The frame is known only once the window is shown: measure it each time.
-    const QSize minimumClient = minimumOuter - platform::frameExtra(*this);
+    if (isMaximized()) {
+        return;  // a new minimum could make the window manager undo the maximise
+    }
+    const QSize minimumClient = minimumOuter - frame_->normalFrame();
     if (minimumSize() != minimumClient) {
         setMinimumSize(minimumClient);
     }
@@ -111,6 +118,12 @@ void MainWindow::createControls() {
     image1_ = platform::addPicture(this, "Image1", twipsRect(3960, 0, 3765, 1020),
                                    platform::bannerPicture());
     connect(image1_, &platform::PictureBox::clicked, this, [this] { showAboutWindow(this); });
+    platform::describePicture(*image1_, QStringLiteral("KOB DELV banner"),
+                              QStringLiteral("Opens the About window; F1 does too."),
+                              /*pressable=*/true);
+    // F1 opens the About window from the keyboard; the banner takes no focus.
+    auto* const help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] { showAboutWindow(this); });
 
     label1_ = addLabel(this, "Label1", QStringLiteral("KOB DELV"), twipsRect(3960, 1020, 3735, 255),
                        Qt::AlignHCenter | Qt::AlignTop);
@@ -126,6 +139,7 @@ void MainWindow::createControls() {
                                 twipsRect(3960, 1900, 0, 0));
     text1_ = platform::addTextBox(this, "Text1", twipsRect(3960, 2130, 2295, 285));
     text1_->installEventFilter(this);
+    platform::nameAfterLabel(*text1_, *label3_);
 
     command1_ =
         addButton(this, "Command1", QStringLiteral("Go Delving"), twipsRect(6360, 1920, 1335, 495));
@@ -162,6 +176,7 @@ void MainWindow::createControls() {
     volumes_ = new QStandardItemModel(this);
     list1_ = placeControl(new ExtentListView(this), "List1", twipsRect(120, 330, 3735, 2085));
     list1_->setModel(volumes_);
+    platform::nameAfterLabel(*list1_, *label4_);
 
     label7_ = addAutoSizedLabel(this, "Label7", QStringLiteral("Found Files:"),
                                 twipsRect(120, 2460, 0, 0));
@@ -169,6 +184,7 @@ void MainWindow::createControls() {
     list2_ = placeControl(new ResultListView(this), "List2", twipsRect(120, 2700, 7575, 1890));
     list2_->setModel(results_);
     resultMenu_ = new ResultMenu(this, *list2_, *results_, origins_);
+    platform::nameAfterLabel(*list2_, *label7_);
 
     label6_ =
         addAutoSizedLabel(this, "Label6", QStringLiteral("Total:"), twipsRect(120, 4635, 0, 0));
@@ -183,9 +199,12 @@ void MainWindow::createControls() {
         bar->setValue(0);
         bar->setTextVisible(false);
     }
+    platform::nameAfterLabel(*progressBar1_, *label6_);
+    platform::nameAfterLabel(*progressBar2_, *label5_);
 
     widthDefiner_ = placeControl(new QPushButton(this), "WidthDefiner", twipsRect(0, 0, 135, 150));
     widthDefiner_->hide();
+    platform::hideFromAssistiveTechnology(*widthDefiner_);
 
     for (QWidget* label : {static_cast<QWidget*>(label1_), static_cast<QWidget*>(label2_),
                            static_cast<QWidget*>(label3_), static_cast<QWidget*>(label4_),
@@ -223,18 +242,17 @@ float MainWindow::measureTwips(const QString& text) const {
 }
 
 catalog::WindowSize MainWindow::outerSizeTwips() const {
-    const QSize outer = platform::outerSize(*this);
+    const QSize outer = frame_->outerSize();
     return {static_cast<float>(platform::pixelsToTwipsX(outer.width())),
             static_cast<float>(platform::pixelsToTwipsY(outer.height()))};
 }
 
 void MainWindow::Form_Load() {
     catalog::WindowSize size = outerSizeTwips();
+    const QSize frame = frame_->normalFrame();
     const catalog::WindowSize design{
-        kDesignClientWidth +
-            static_cast<float>(platform::pixelsToTwipsX(platform::frameExtra(*this).width())),
-        kDesignClientHeight +
-            static_cast<float>(platform::pixelsToTwipsY(platform::frameExtra(*this).height()))};
+        kDesignClientWidth + static_cast<float>(platform::pixelsToTwipsX(frame.width())),
+        kDesignClientHeight + static_cast<float>(platform::pixelsToTwipsY(frame.height()))};
     const catalog::LoadStage stage =
         isVisible() ? catalog::LoadStage::Reload : catalog::LoadStage::StartUp;
     const catalog::LoadResult loaded = settings_.LoadSettings(stage, design, size);
@@ -244,14 +262,12 @@ void MainWindow::Form_Load() {
     }
     if (loaded == catalog::LoadResult::Loaded) {
         // Width first, then height, each running the layout.
-        const QSize outer = platform::outerSize(*this);
-        platform::setOuterSize(*this, {platform::twipsToPixelsX(size.width), outer.height()});
+        frame_->setOuterSize({platform::twipsToPixelsX(size.width), frame_->outerSize().height()});
         runLayout();
-        platform::setOuterSize(
-            *this, {platform::outerSize(*this).width(), platform::twipsToPixelsY(size.height)});
+        frame_->setOuterSize({frame_->outerSize().width(), platform::twipsToPixelsY(size.height)});
         runLayout();
         const QScreen* screen = this->screen();
-        if (screen != nullptr && platform::outerSize(*this).width() > screen->geometry().width()) {
+        if (screen != nullptr && frame_->outerSize().width() > screen->geometry().width()) {
             setWindowState(windowState() | Qt::WindowMaximized);
         }
     }
@@ -279,22 +295,20 @@ void MainWindow::Form_Load() {
     }
     label4_->setText(QString::number(volumes_->rowCount()) + u" Available Volumes:");
     label4_->adjustSize();
+    platform::nameAfterLabel(*list1_, *label4_);
     AddHorizontalScrollToLB(*list1_);
     list1_->scrollToTop();
     if (!isVisible()) {
-        centreOnScreen();
+        frame_->centreOnScreen();
     }
     show();
     platform::yieldToEventLoop();
-    text1_->setFocus();
-}
-
-void MainWindow::centreOnScreen() {
-    if (const QScreen* screen = this->screen()) {
-        const QRect area = screen->availableGeometry();
-        const QSize outer = platform::outerSize(*this);
-        move(area.center() - QPoint(outer.width() / 2, outer.height() / 2));
+    // After a window over this one closed, the window manager may have left
+    // no window active: take the activation back with the focus.
+    if (!isActiveWindow()) {
+        activateWindow();
     }
+    text1_->setFocus();
 }
 
 void MainWindow::AddHorizontalScrollToLB(const QAbstractScrollArea& list) {
@@ -467,6 +481,14 @@ void MainWindow::setStopVisible(bool visible) {
 void MainWindow::setFoundLabel(const QString& text) {
     label7_->setText(text);
     label7_->adjustSize();
+    platform::nameAfterLabel(*list2_, *label7_);
+}
+
+void MainWindow::showMessage(const QString& text, const QString& title) {
+    // The parts a search leaves unpainted show their final state behind the box.
+    setLiveParts(true);
+    repaint();
+    platform::messageBox(this, text, title);
 }
 
 void MainWindow::focusSearchText() {

@@ -25,7 +25,8 @@ class QStandardItemModel;
 
 namespace kob::platform {
 class PictureBox;
-}
+class WindowFrame;
+}  // namespace kob::platform
 
 namespace kob::browser {
 
@@ -82,7 +83,6 @@ private:
     void createControls();
     void runLayout();
     void keepMinimumSize();
-    void centreOnScreen();
     float layoutUnit() const;
     float measureTwips(const QString& text) const;
 
@@ -112,9 +112,11 @@ private:
     bool closing() const override { return closing_; }
     void serviceWindow() override;
     void searchEnded() override;
+    void showMessage(const QString& text, const QString& title) override;
     void setLiveParts(bool painting);
 
     kob::catalog::Settings& settings_;
+    platform::WindowFrame* frame_ = nullptr;  // a child: the outer size against the real frame
     std::function<void()> endProgram_;
     std::function<QString()> passwordField_;
     std::function<void()> addVolume_;

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "browser/result_list_accessible.h"
 #include "browser/result_list_model.h"
 #include "browser/text_width.h"
 
@@ -25,6 +26,7 @@ ResultListView::ResultListView(QWidget* parent) : QAbstractScrollArea(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
+    installResultListAccessibility();
 }
 
 void ResultListView::setModel(const ResultListModel* model) {
@@ -36,6 +38,7 @@ void ResultListView::setModel(const ResultListModel* model) {
         selection_.truncate(model_->count());
         updateScrollRanges();
         viewport()->update();
+        announceRowsChanged(*this);
     });
     updateScrollRanges();
 }
@@ -79,6 +82,7 @@ void ResultListView::moveCurrent(int row, bool extend) {
     if (model_ == nullptr || row < 0 || row >= model_->count()) {
         return;
     }
+    const int previous = current_;
     if (extend) {
         selection_.extendTo(row);
     } else {
@@ -91,6 +95,26 @@ void ResultListView::moveCurrent(int row, bool extend) {
         verticalScrollBar()->setValue(row - visibleRows() + 1);
     }
     viewport()->update();
+    announceCurrentRow(*this, previous);
+}
+
+int ResultListView::rowAt(int y) const {
+    const int row = firstVisibleRow() + y / std::max(1, rowHeight());
+    return model_ != nullptr && y >= 0 && row < model_->count() ? row : -1;
+}
+
+QRect ResultListView::rowRect(int row) const {
+    const int first = firstVisibleRow();
+    if (model_ == nullptr || row < first ||
+        row >= std::min(model_->count(), first + visibleRows())) {
+        return {};
+    }
+    return {0, (row - first) * rowHeight(), viewport()->width(), rowHeight()};
+}
+
+void ResultListView::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    announceFocusedRow(*this);
 }
 
 void ResultListView::paintEvent(QPaintEvent*) {
@@ -134,10 +158,6 @@ void ResultListView::drawLine(QPainter& painter, int x, int baseline, QByteArray
 void ResultListView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollRanges();
-}
-
-int ResultListView::rowAt(int y) const {
-    return firstVisibleRow() + y / std::max(1, rowHeight());
 }
 
 void ResultListView::mousePressEvent(QMouseEvent* event) {

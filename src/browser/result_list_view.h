@@ -23,6 +23,7 @@ public:
     explicit ResultListView(QWidget* parent = nullptr);
 
     void setModel(const ResultListModel* model);
+    const ResultListModel* model() const { return model_; }
 
     void setHorizontalExtent(int pixels);
     int horizontalExtent() const { return extent_; }
@@ -32,6 +33,10 @@ public:
     // Makes the row the current one and the only one selected.
     void setCurrentRow(int row);
     int firstVisibleRow() const;
+    // The row drawn at this height of the viewport (-1 for none), and where a
+    // row is drawn in the viewport (empty when it is out of view).
+    int rowAt(int y) const;
+    QRect rowRect(int row) const;
 
     // The rows Copy and Copy Path act on: the current row, or more after
     // Shift or Ctrl clicks and Shift moves. A plain click selects one row.
@@ -50,13 +55,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     int rowHeight() const;
     int visibleRows() const;
     void updateScrollRanges();
     void drawLine(QPainter& painter, int x, int baseline, QByteArrayView utf8);
-    int rowAt(int y) const;
     void moveCurrent(int row, bool extend);
 
     const ResultListModel* model_ = nullptr;

@@ -15,6 +15,7 @@ add_library(kobbrowser STATIC
   about_window.cpp
   extent_list_view.cpp
   main_window.cpp
+  result_list_accessible.cpp
   result_list_model.cpp
   result_list_view.cpp
   result_menu.cpp

@@ -1,12 +1,17 @@
 #include "indexing/ferret_client.h"
 
+#include "platform/locations.h"
+
 namespace kob::indexing {
 
 Reading<std::unique_ptr<FerretClient>> FerretClient::create(const QString& progId,
                                                             const com::PropertyBag* saved) {
     std::unique_ptr<com::HostedControl> control;
     Reading<std::unique_ptr<FerretClient>> created;
-    created.outcome = com::HostedControl::create(progId, nullptr, saved, control);
+    // The control's library is installed beside the program: a message on a
+    // missing registration names it there.
+    created.outcome = com::HostedControl::create(progId, nullptr, saved, control,
+                                                 platform::programFolder() + u"/libFerret.so");
     if (created.succeeded()) {
         created.value.reset(new FerretClient(std::move(control)));
     }

@@ -15,6 +15,7 @@
 #include "indexing/save_dialog.h"
 #include "platform/event_loop.h"
 #include "platform/message_box.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/artwork.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/form_kit.h"
@@ -49,13 +50,14 @@ Reading<std::unique_ptr<IndexVolumeWindow>> IndexVolumeWindow::create(QWidget* o
 
 IndexVolumeWindow::IndexVolumeWindow(QWidget* owner, std::unique_ptr<DriveWalk> walk)
     // A fixed border with a close box, no minimise or maximise button.
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : DialogWithoutDefault(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                      Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       walk_(std::move(walk)),
       run_(*this, *walk_) {
     setObjectName(QStringLiteral("Ferret"));
     setWindowTitle(QStringLiteral("Index Volume"));
     setWindowIcon(platform::indexIcon());
+    platform::setAccessibleRole(*this, QAccessible::Dialog);
     setFont(platform::systemFont(u"MS Sans Serif", 8.25));
     setFixedSize(platform::twipsToPixelsX(5535), platform::twipsToPixelsY(3270));
     setModal(true);
@@ -76,22 +78,26 @@ IndexVolumeWindow::~IndexVolumeWindow() = default;
 void IndexVolumeWindow::createControls() {
     using platform::twipsRect;
 
-    addAutoSizedLabel(this, "Label2", QStringLiteral("Index Drive:"),
-                      twipsRect(120, 120, 855, 195));
+    auto* const label2 = addAutoSizedLabel(this, "Label2", QStringLiteral("Index Drive:"),
+                                           twipsRect(120, 120, 855, 195));
     driveBox_ = placeControl(new QComboBox(this), "Combo1", twipsRect(120, 360, 1455, 315));
     driveBox_->setEditable(true);
     driveBox_->setInsertPolicy(QComboBox::NoInsert);
+    platform::nameAfterLabel(*driveBox_, *label2);
     // A user's choice only: choices made in code run the handler themselves.
     connect(driveBox_, &QComboBox::activated, this, [this] { driveBoxClicked(); });
 
-    addAutoSizedLabel(this, "Label1", QStringLiteral("Enter File Name To Search:"),
-                      twipsRect(1365, 45, 1965, 195))
-        ->hide();
+    auto* const label1 =
+        addAutoSizedLabel(this, "Label1", QStringLiteral("Enter File Name To Search:"),
+                          twipsRect(1365, 45, 1965, 195));
+    label1->hide();
     patternField_ = platform::addTextBox(this, "txtSearch", twipsRect(1440, 285, 495, 285),
                                          QStringLiteral("*.*"));
     patternField_->hide();
-    platform::addPicture(this, "Image1", twipsRect(1800, 195, 480, 480),
-                         platform::indexIcon().pixmap(32, 32));
+    auto* const image1 = platform::addPicture(this, "Image1", twipsRect(1800, 195, 480, 480),
+                                              platform::indexIcon().pixmap(32, 32));
+    platform::describePicture(*image1, QStringLiteral("Index Volume"),
+                              QStringLiteral("The Index Volume window's picture"));
     addLabel(this, "Label3", QStringLiteral("Tip: This may take several minutes."),
              twipsRect(2400, 240, 1470, 450))
         ->setWordWrap(true);
@@ -103,6 +109,10 @@ void IndexVolumeWindow::createControls() {
                                               QStringLiteral("txtshortpath"));
     fittedFolderField_->setFrame(false);
     fittedFolderField_->hide();
+    for (QWidget* helper : {static_cast<QWidget*>(label1), static_cast<QWidget*>(patternField_),
+                            static_cast<QWidget*>(fittedFolderField_)}) {
+        platform::hideFromAssistiveTechnology(*helper);
+    }
     folderLabel_ = addLabel(this, "lblpath", QString::fromUtf16(kFileListCaption),
                             twipsRect(120, 735, 5370, 240));
     folderLabel_->setFont(platform::systemFont(u"Verdana", 8.25));
@@ -113,6 +123,8 @@ void IndexVolumeWindow::createControls() {
     fileList_->setModel(fileListModel_);
     fileList_->setUniformItemSizes(true);
     fileList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Named for what it holds, whatever lblpath shows during a walk.
+    fileList_->setAccessibleName(QString::fromUtf16(kFileListCaption).chopped(1));
 
     fileCountLabel_ = addAutoSizedLabel(this, "Label4", QStringLiteral("Total Number Of File(s):"),
                                         twipsRect(120, 2670, 1665, 195));
@@ -121,9 +133,11 @@ void IndexVolumeWindow::createControls() {
     progressBar_->setRange(0, 100);
     progressBar_->setValue(0);
     progressBar_->setTextVisible(false);
+    progressBar_->setAccessibleName(QStringLiteral("Progress"));
     // Below the client area: never seen.
     totalFilesLabel_ =
         addAutoSizedLabel(this, "lblTotalFiles", QString(), twipsRect(1920, 4080, 45, 195));
+    platform::hideFromAssistiveTechnology(*totalFilesLabel_);
 
     QWidget::setTabOrder(driveBox_, beginButton_);
     QWidget::setTabOrder(beginButton_, fileList_);
@@ -240,19 +254,17 @@ void IndexVolumeWindow::closeEvent(QCloseEvent* event) {
     clearTimer_.stop();
     QDialog::closeEvent(event);
 }
-void IndexVolumeWindow::keyPressEvent(QKeyEvent* event) {
-    // The window has no cancel button: Escape does nothing.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+int IndexVolumeWindow::showMessage(const QString& text, const QString& title,
+                                   platform::MessageBoxIcon icon,
+                                   platform::MessageBoxButtons buttons) {
+    return platform::messageBox(this, text, title, icon, buttons);
 }
 
 void showIndexVolumeWindow(QWidget& owner) {
     const Reading<std::unique_ptr<IndexVolumeWindow>> created = IndexVolumeWindow::create(&owner);
     if (created.failed()) {
         platform::messageBox(
+            &owner,
             u"The Index Volume window cannot open: its file finder, the Ferret control, could "
             u"not be started.\n\n" +
                 created.outcome.message,

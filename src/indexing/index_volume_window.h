@@ -14,10 +14,13 @@
 // text is being built. "Begin" is disabled while the save sequence runs and
 // while there is no drive to choose.
 //
+// The window has no default and no cancel button: Enter and Escape do
+// nothing by themselves; Enter clicks the button that has the focus. Its
+// message boxes are shown over it.
+//
 // Controls keep their design names as object names (Combo1, CmdSearch,
 // lblpath, List1, Label4, ProgressBar1, lblTotalFiles, ...).
 
-#include <QDialog>
 #include <QTimer>
 #include <cstdint>
 #include <memory>
@@ -25,6 +28,7 @@
 #include "indexing/drive_walk.h"
 #include "indexing/indexing_run.h"
 #include "platform/com/outcome.h"
+#include "platform/ui/dialog_without_default.h"
 
 class QComboBox;
 class QLabel;
@@ -36,7 +40,7 @@ class QStringListModel;
 
 namespace kob::indexing {
 
-class IndexVolumeWindow final : public QDialog, private IndexWindow {
+class IndexVolumeWindow final : public platform::DialogWithoutDefault, private IndexWindow {
     Q_OBJECT
 public:
     // Creates the window with its control and runs its load routine. When
@@ -61,7 +65,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     IndexVolumeWindow(QWidget* owner, std::unique_ptr<DriveWalk> walk);
@@ -93,6 +96,8 @@ private:
     void askVolumeTitle() override;
     void serviceWindow() override;
     void unload() override;
+    int showMessage(const QString& text, const QString& title, platform::MessageBoxIcon icon,
+                    platform::MessageBoxButtons buttons) override;
 
     std::unique_ptr<DriveWalk> walk_;
     IndexingRun run_;

@@ -11,6 +11,11 @@
 #include "platform/message_box.h"
 
 namespace kob::indexing {
+
+int IndexWindow::showMessage(const QString& text, const QString& title,
+                             platform::MessageBoxIcon icon, platform::MessageBoxButtons buttons) {
+    return platform::messageBox(text, title, icon, buttons);
+}
 namespace {
 
 // Building the text yields to the event loop once this many milliseconds
@@ -40,16 +45,16 @@ void IndexingRun::driveChosen() {
         reset();
         return;
     }
-    platform::messageBox(QStringLiteral("Please place a disk in the drive and close the door."),
-                         QStringLiteral("Error..."));
+    tell(QStringLiteral("Please place a disk in the drive and close the door."),
+         QStringLiteral("Error..."));
     load();
 }
 
 void IndexingRun::reset() {
-    const auto changeFailed = [] {
-        platform::messageBox(QStringLiteral("Could not change to drive. Insure that the disk is "
-                                            "in the drive and that the door is closed."),
-                             QStringLiteral("Error!"));
+    const auto changeFailed = [this] {
+        tell(QStringLiteral("Could not change to drive. Insure that the disk is "
+                            "in the drive and that the door is closed."),
+             QStringLiteral("Error!"));
     };
     if (walk_.forgetWalk().failed()) {
         changeFailed();
@@ -127,7 +132,7 @@ bool IndexingRun::runPass() {
 
 void IndexingRun::runStop() {
     haltAnswer_ = static_cast<std::int16_t>(
-        platform::messageBox(QStringLiteral("Indexing halted."), QStringLiteral("Notice")));
+        tell(QStringLiteral("Indexing halted."), QStringLiteral("Notice")));
     if (haltAnswer_ == 1) {
         window_.startClearTimer();
         window_.clearEntries();
@@ -191,10 +196,9 @@ void IndexingRun::runSaveSequence() {
         if (!platform::fileExists(target.filePath)) {
             break;
         }
-        if (platform::messageBox(
-                QStringLiteral("This volume already exists. Would you like to overwrite it?"),
-                QStringLiteral("Error..."), platform::MessageBoxIcon::Question,
-                platform::MessageBoxButtons::YesNo) == platform::IDYES) {
+        if (tell(QStringLiteral("This volume already exists. Would you like to overwrite it?"),
+                 QStringLiteral("Error..."), platform::MessageBoxIcon::Question,
+                 platform::MessageBoxButtons::YesNo) == platform::IDYES) {
             break;
         }
     }
@@ -215,8 +219,7 @@ void IndexingRun::runSaveSequence() {
         }
         return;
     }
-    platform::messageBox(QStringLiteral("The volume has been indexed successfully."),
-                         QStringLiteral("Success"));
+    tell(QStringLiteral("The volume has been indexed successfully."), QStringLiteral("Success"));
     if (closing_) {
         return;
     }
@@ -252,7 +255,7 @@ QByteArray IndexingRun::buildVolumeText(const QStringList& entries) {
 }
 
 void IndexingRun::handlerFailed() {
-    platform::messageBox(QStringLiteral("Error writing volume file."), QStringLiteral("Error..."));
+    tell(QStringLiteral("Error writing volume file."), QStringLiteral("Error..."));
     window_.setBeginEnabled(window_.driveCount() > 0);
 }
 

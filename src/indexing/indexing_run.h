@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "indexing/drive_walk.h"
+#include "platform/message_box.h"
 
 namespace kob::indexing {
 
@@ -76,6 +77,10 @@ public:
     virtual void serviceWindow() = 0;
     // Closes the window (its work done or cancelled).
     virtual void unload() = 0;
+    // Shows a message box over the window, which gets the focus back when it
+    // closes; returns the box's answer. Unless overridden, a box of no window.
+    virtual int showMessage(const QString& text, const QString& title,
+                            platform::MessageBoxIcon icon, platform::MessageBoxButtons buttons);
 };
 
 inline constexpr auto kBeginCaption = u"Begin";
@@ -116,6 +121,11 @@ private:
     QByteArray buildVolumeText(const QStringList& entries);
     // Tells a failure of the Begin/Stop handler ("Error writing volume file.").
     void handlerFailed();
+    int tell(const QString& text, const QString& title,
+             platform::MessageBoxIcon icon = platform::MessageBoxIcon::Information,
+             platform::MessageBoxButtons buttons = platform::MessageBoxButtons::Ok) {
+        return window_.showMessage(text, title, icon, buttons);
+    }
 
     IndexWindow& window_;
     DriveWalk& walk_;

@@ -8,6 +8,7 @@
 
 #include "indexing/pending_volume.h"
 #include "platform/message_box.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/artwork.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/form_kit.h"
@@ -28,10 +29,11 @@ SaveDialog::SaveDialog(QWidget* owner)
     setFixedSize(platform::twipsToPixelsX(4680), platform::twipsToPixelsY(1650));
     setModal(true);
 
-    addLabel(this, "Label1", QStringLiteral("Volume Title: "), twipsRect(120, 150, 1065, 225),
-             Qt::AlignRight | Qt::AlignTop);
+    auto* const label1 = addLabel(this, "Label1", QStringLiteral("Volume Title: "),
+                                  twipsRect(120, 150, 1065, 225), Qt::AlignRight | Qt::AlignTop);
     titleField_ = platform::addTextBox(this, "Text1", twipsRect(1185, 120, 3390, 285));
     titleField_->installEventFilter(this);
+    platform::nameAfterLabel(*titleField_, *label1);
     protectedBox_ =
         platform::placeControl(new QCheckBox(QStringLiteral("Password Protected"), this), "Check1",
                                twipsRect(270, 600, 2925, 315));
@@ -42,8 +44,10 @@ SaveDialog::SaveDialog(QWidget* owner)
     auto* const cancelButton = addButtonWithoutDefault(this, "Command2", QStringLiteral("Cancel"),
                                                        twipsRect(3360, 1140, 1215, 375));
     connect(cancelButton, &QPushButton::clicked, this, &SaveDialog::runCancel);
-    platform::addPicture(this, "Image1", twipsRect(120, 1080, 480, 480),
-                         platform::saveIcon().pixmap(32, 32));
+    auto* const image1 = platform::addPicture(this, "Image1", twipsRect(120, 1080, 480, 480),
+                                              platform::saveIcon().pixmap(32, 32));
+    platform::describePicture(*image1, QStringLiteral("Save volume"),
+                              QStringLiteral("The save dialog's picture"));
     addLabel(this, "Label4",
              QStringLiteral("Tip: Password Protected volumes use your master password."),
              twipsRect(600, 1110, 2655, 450))
@@ -57,7 +61,7 @@ SaveDialog::SaveDialog(QWidget* owner)
 void SaveDialog::runOk() {
     choosePendingVolume(titleField_->text(), protectedBox_->isChecked());
     if (titleField_->text().isEmpty()) {
-        platform::messageBox(QStringLiteral("You must type a volume title."),
+        platform::messageBox(this, QStringLiteral("You must type a volume title."),
                              QStringLiteral("Sorry..."));
         return;
     }

@@ -20,6 +20,11 @@ MessageBoxService& service() {
 
 MessageBoxService::~MessageBoxService() = default;
 
+int MessageBoxService::showOver(QWidget*, const QString& text, const QString& title,
+                                MessageBoxIcon icon, MessageBoxButtons buttons) {
+    return show(text, title, icon, buttons);
+}
+
 int StandardErrorMessageBoxes::show(const QString& text, const QString& title, MessageBoxIcon,
                                     MessageBoxButtons buttons) {
     const QByteArray line = (title + u": " + text + u'\n').toUtf8();
@@ -39,6 +44,11 @@ int StandardErrorMessageBoxes::show(const QString& text, const QString& title, M
 int messageBox(const QString& text, const QString& title, MessageBoxIcon icon,
                MessageBoxButtons buttons) {
     return service().show(text, title, icon, buttons);
+}
+
+int messageBox(QWidget* owner, const QString& text, const QString& title, MessageBoxIcon icon,
+               MessageBoxButtons buttons) {
+    return service().showOver(owner, text, title, icon, buttons);
 }
 
 void installMessageBoxService(std::unique_ptr<MessageBoxService> replacement) {

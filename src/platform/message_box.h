@@ -11,6 +11,8 @@
 
 #include "platform_export.h"
 
+class QWidget;
+
 namespace kob::platform {
 
 enum class MessageBoxIcon { None, Critical, Question, Exclamation, Information };
@@ -25,6 +27,11 @@ public:
     virtual ~MessageBoxService();
     virtual int show(const QString& text, const QString& title, MessageBoxIcon icon,
                      MessageBoxButtons buttons) = 0;
+    // Shows the box over `owner`, the window that shows it, which gets the
+    // focus back when the box closes. A service that draws no windows
+    // ignores the owner.
+    virtual int showOver(QWidget* owner, const QString& text, const QString& title,
+                         MessageBoxIcon icon, MessageBoxButtons buttons);
 };
 
 // Writes "title: text" to standard error and answers OK, or No where the
@@ -37,6 +44,11 @@ public:
 
 // Shows a box through the installed service.
 KOB_PLATFORM_EXPORT int messageBox(const QString& text, const QString& title,
+                                   MessageBoxIcon icon = MessageBoxIcon::Information,
+                                   MessageBoxButtons buttons = MessageBoxButtons::Ok);
+
+// Shows a box over `owner` (see MessageBoxService::showOver).
+KOB_PLATFORM_EXPORT int messageBox(QWidget* owner, const QString& text, const QString& title,
                                    MessageBoxIcon icon = MessageBoxIcon::Information,
                                    MessageBoxButtons buttons = MessageBoxButtons::Ok);
 

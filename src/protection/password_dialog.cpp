@@ -12,6 +12,7 @@
 
 #include "platform/event_loop.h"
 #include "platform/message_box.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/artwork.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/form_kit.h"
@@ -103,11 +104,16 @@ void PasswordDialog::createControls() {
     passwordField_ = makePasswordField(this, "Text1", twipsRect(1440, 240, 3015, 285),
                                        platform::systemFont(u"MS Sans Serif", 9.75, true));
     connect(passwordField_, &QLineEdit::returnPressed, this, &PasswordDialog::runOk);
+    platform::nameAfterLabel(*passwordField_, *label1);
 
     auto* const frame1 = placeControl(new QGroupBox(QStringLiteral("      Change Password"), this),
                                       "Frame1", twipsRect(120, 720, 3135, 1035));
     changePasswordBox_ = placeControl(new QCheckBox(frame1), "Check1", twipsRect(150, 0, 195, 195));
     placeOverCaptionBlanks(*changePasswordBox_, *frame1);
+    // The box sits over the frame's caption, which names both.
+    const QString changePassword = frame1->title().trimmed();
+    frame1->setAccessibleName(changePassword);
+    changePasswordBox_->setAccessibleName(changePassword);
     connect(changePasswordBox_, &QCheckBox::toggled, this, &PasswordDialog::setNewPasswordEnabled);
     const QFont newPasswordFont = platform::systemFont(u"MS Sans Serif", 9.75);
     newPasswordLabel_ =
@@ -118,6 +124,8 @@ void PasswordDialog::createControls() {
         addFieldLabel(frame1, "Label3", QStringLiteral("Re-enter: "), twipsRect(60, 645, 900, 225));
     reenterField_ =
         makePasswordField(frame1, "Text3", twipsRect(960, 615, 2025, 285), newPasswordFont);
+    platform::nameAfterLabel(*newPasswordField_, *newPasswordLabel_);
+    platform::nameAfterLabel(*reenterField_, *reenterLabel_);
     setNewPasswordEnabled(false);
 
     // Neither button is the default: Enter on a focused button does nothing.
@@ -149,7 +157,7 @@ void PasswordDialog::runOk() {
                                          {passwordField_->text(), changePasswordBox_->isChecked(),
                                           newPasswordField_->text(), reenterField_->text()});
     if (decision.refusal) {
-        platform::messageBox(decision.refusal->text, decision.refusal->title);
+        platform::messageBox(this, decision.refusal->text, decision.refusal->title);
         if (decision.refusal->emptyNewPasswordFields) {
             newPasswordField_->clear();
             reenterField_->clear();

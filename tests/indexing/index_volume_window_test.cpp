@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -22,6 +24,7 @@
 #include "indexing/pending_volume.h"
 #include "indexing/save_dialog.h"
 #include "platform/event_loop.h"
+#include "platform/locations.h"
 #include "support/modal_script.h"
 #include "support/scripted_message_boxes.h"
 #include "support/test_system.h"
@@ -446,10 +449,61 @@ TEST_F(IndexVolumeWindowTest, AControlThatIsNotRegisteredIsToldAndNoWindowOpens)
     showIndexVolumeWindow(owner);
     ASSERT_EQ(boxes.shown.size(), 1U);
     EXPECT_NE(boxes.shown.front().text.indexOf(u"Project1.Ferret"), -1);
-    EXPECT_NE(boxes.shown.front().text.indexOf(u"regsvr"), -1);
+    // How to register it, with the library's real place beside the program.
+    EXPECT_NE(
+        boxes.shown.front().text.indexOf(u"regsvr " + platform::programFolder() + u"/libFerret.so"),
+        -1)
+        << boxes.shown.front().text.toStdString();
+    EXPECT_EQ(boxes.shown.front().owner, &owner);
     for (QWidget* const topLevel : QApplication::topLevelWidgets()) {
         EXPECT_EQ(qobject_cast<IndexVolumeWindow*>(topLevel), nullptr);
     }
+}
+
+// The window has no default button: Enter in the drive box (or anywhere but
+// on a button) does nothing, and Enter on the focused Begin clicks it.
+TEST_F(IndexVolumeWindowTest, EnterClicksOnlyTheFocusedButton) {
+    open();
+    window->show();
+    QTest::keyClick(&driveBox(), Qt::Key_Return);
+    QTest::keyClick(window.get(), Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(begin().text(), u"Begin");
+    EXPECT_FALSE(begin().isDefault());
+    EXPECT_TRUE(boxes.shown.empty()) << texts().join(u'|').toStdString();
+    EXPECT_FALSE(volumeExists("Games 1.kobt"));
+
+    script.then<SaveDialog>([](SaveDialog& dialog) { answerSaveDialog(dialog, u"Games 1"_qs); });
+    QTest::keyClick(&begin(), Qt::Key_Return);
+    EXPECT_EQ(volume("Games 1.kobt"), kDriveDVolume);
+    EXPECT_EQ(script.pending(), 0U);
+    // Its boxes are shown over it, and give it the focus back.
+    ASSERT_EQ(boxes.shown.size(), 1U);
+    EXPECT_EQ(boxes.shown.front().owner, window.get());
+}
+
+// What assistive technology is told: the drive box and the file list by the
+// names the user knows them by, whatever the folder label shows; the window's
+// hidden helpers not at all.
+TEST_F(IndexVolumeWindowTest, ControlsAreNamedAndHiddenHelpersAreNotShown) {
+    open();
+    const auto nameOf = [](QObject* object) {
+        return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name);
+    };
+    EXPECT_EQ(nameOf(&driveBox()), u"Index Drive");
+    EXPECT_EQ(nameOf(control<QListView>(*window, "List1")), u"File List");
+    window->MakeDirShorter(u"D:\\DOCS"_qs);
+    EXPECT_EQ(nameOf(control<QListView>(*window, "List1")), u"File List");
+    EXPECT_FALSE(nameOf(control<QProgressBar>(*window, "ProgressBar1")).isEmpty());
+    QAccessibleInterface* const shown = QAccessible::queryAccessibleInterface(window.get());
+    EXPECT_EQ(shown->role(), QAccessible::Dialog);
+    for (const char* helper : {"Label1", "txtSearch", "txtshortpath", "lblTotalFiles"}) {
+        QAccessibleInterface* const hidden =
+            QAccessible::queryAccessibleInterface(control<QWidget>(*window, helper));
+        EXPECT_EQ(shown->indexOfChild(hidden), -1) << helper;
+    }
+    EXPECT_NE(shown->indexOfChild(QAccessible::queryAccessibleInterface(&begin())), -1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -181,6 +182,23 @@ TEST_F(PasswordDialogTest, TabGoesThroughTheFieldsInOrderSkippingDisabledOnes) {
     }
     EXPECT_EQ(order, (QStringList{u"Text1"_qs, u"Check1"_qs, u"Text2"_qs, u"Text3"_qs,
                                   u"Command1"_qs, u"Command2"_qs}));
+}
+
+// Each field is named, for assistive technology, by the label before it; the
+// tick box by the frame's caption it sits on. Enter on a focused button stays inert.
+TEST_F(PasswordDialogTest, FieldsAreNamedByTheirLabels) {
+    open();
+    const auto nameOf = [this](const char* name) {
+        return QAccessible::queryAccessibleInterface(control<QWidget>(name))
+            ->text(QAccessible::Name);
+    };
+    EXPECT_EQ(nameOf("Text1"), u"Enter Password");
+    EXPECT_EQ(nameOf("Text2"), u"Password");
+    EXPECT_EQ(nameOf("Text3"), u"Re-enter");
+    EXPECT_EQ(nameOf("Check1"), u"Change Password");
+    QTest::keyClick(control<QPushButton>("Command2"), Qt::Key_Return);
+    EXPECT_TRUE(dialog_->isVisible());
+    EXPECT_TRUE(boxes_.shown.empty());
 }
 
 TEST_F(PasswordDialogTest, TheTickEnablesTheNewPasswordFieldsAndTheirTextStays) {

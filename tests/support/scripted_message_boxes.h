@@ -15,6 +15,7 @@ struct ShownMessageBox {
     QString title;
     platform::MessageBoxIcon icon;
     platform::MessageBoxButtons buttons;
+    QWidget* owner = nullptr;  // the window the box was shown over, if one was named
 };
 
 class ScriptedMessageBoxes final : public platform::MessageBoxService {
@@ -23,7 +24,12 @@ public:
 
     int show(const QString& text, const QString& title, platform::MessageBoxIcon icon,
              platform::MessageBoxButtons buttons) override {
-        shown.push_back({text, title, icon, buttons});
+        return showOver(nullptr, text, title, icon, buttons);
+    }
+
+    int showOver(QWidget* owner, const QString& text, const QString& title,
+                 platform::MessageBoxIcon icon, platform::MessageBoxButtons buttons) override {
+        shown.push_back({text, title, icon, buttons, owner});
         if (onShow) {
             onShow(shown.back());
         }

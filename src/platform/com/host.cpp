@@ -19,7 +19,10 @@ QString andRegisterAgain(const QString& libraryPath) {
     return u"and register it again with: regsvr " + libraryPath;
 }
 
-QString registerAgainFromNewPlace(const QString& libraryPath) {
+QString registerAgainFromNewPlace(const QString& libraryPath, const QString& expectedLibrary) {
+    if (!expectedLibrary.isEmpty()) {
+        return u"Register the control again with: regsvr " + expectedLibrary;
+    }
     const QString file = libraryPath.mid(libraryPath.lastIndexOf(u'/') + 1);
     return u"Register the control again with: regsvr /path/to/" + file;
 }
@@ -37,7 +40,9 @@ QString flagsVerb(std::uint16_t flags) {
 }  // namespace
 
 Outcome locateControl(const Registry& registry, const QString& progId, const QString& registryName,
-                      ControlLocation& out) {
+                      ControlLocation& out, const QString& expectedLibrary) {
+    const QString libraryToRegister =
+        expectedLibrary.isEmpty() ? QStringLiteral("/path/to/the/library") : expectedLibrary;
     const auto notRegistered = [&](const QString& why) {
         return Outcome::failure(REGDB_E_CLASSNOTREG, why);
     };
@@ -46,16 +51,16 @@ Outcome locateControl(const Registry& registry, const QString& progId, const QSt
                                : std::nullopt;
     if (!classText) {
         return notRegistered(u"No control is registered as \"" + progId + u"\" in the registry " +
-                             registryName +
-                             u". Register the control's library with: regsvr "
-                             u"/path/to/the/library");
+                             registryName + u". Register the control's library with: regsvr " +
+                             libraryToRegister);
     }
     const auto clsid = GUID::fromString(*classText);
     if (!clsid) {
         return notRegistered(u"The registration of \"" + progId + u"\" in the registry " +
                              registryName + u" is damaged: \"" + *classText +
                              u"\" is not a class identifier. Register the control again with: "
-                             u"regsvr /path/to/the/library");
+                             u"regsvr " +
+                             libraryToRegister);
     }
     const auto library =
         registry.stringValue(QString(u"CLSID\\" + clsid->toString() + u"\\InprocServer32"), {});
@@ -63,7 +68,8 @@ Outcome locateControl(const Registry& registry, const QString& progId, const QSt
         return notRegistered(u"The class " + clsid->toString() + u" of \"" + progId +
                              u"\" is not registered in the registry " + registryName +
                              u" (no library is named for it). Register the control again with: "
-                             u"regsvr /path/to/the/library");
+                             u"regsvr " +
+                             libraryToRegister);
     }
     out.clsid = *clsid;
     out.libraryPath = *library;
@@ -71,7 +77,7 @@ Outcome locateControl(const Registry& registry, const QString& progId, const QSt
 }
 
 Outcome HostedControl::create(const QString& progId, IControlSite* site, const PropertyBag* saved,
-                              std::unique_ptr<HostedControl>& out) {
+                              std::unique_ptr<HostedControl>& out, const QString& expectedLibrary) {
     Registry registry;
     QString registryName;
     if (Outcome loaded = loadRegistry(registry, &registryName); loaded.failed()) {
@@ -79,7 +85,8 @@ Outcome HostedControl::create(const QString& progId, IControlSite* site, const P
     }
     std::unique_ptr<HostedControl> control(new HostedControl());
     control->progId_ = progId;
-    if (Outcome located = locateControl(registry, progId, registryName, control->location_);
+    if (Outcome located =
+            locateControl(registry, progId, registryName, control->location_, expectedLibrary);
         located.failed()) {
         return located;
     }
@@ -88,18 +95,19 @@ Outcome HostedControl::create(const QString& progId, IControlSite* site, const P
     const QString named = u" of the control \"" + progId + u"\"";
 
     if (!path.startsWith(u'/')) {
-        return Outcome::failure(CO_E_DLLNOTFOUND, u"The registry names the library \"" + path +
-                                                      u"\"" + named +
-                                                      u", which is not an absolute path. " +
-                                                      registerAgainFromNewPlace(path));
+        return Outcome::failure(CO_E_DLLNOTFOUND,
+                                u"The registry names the library \"" + path + u"\"" + named +
+                                    u", which is not an absolute path. " +
+                                    registerAgainFromNewPlace(path, expectedLibrary));
     }
     if (Outcome loaded = LoadedLibraries::instance().acquire(path, control->library_);
         loaded.failed()) {
         if (loaded.result == CO_E_DLLNOTFOUND) {
-            return Outcome::failure(CO_E_DLLNOTFOUND, u"The control library " + path + named +
-                                                          u" is missing: it was moved or "
-                                                          u"deleted. " +
-                                                          registerAgainFromNewPlace(path));
+            return Outcome::failure(CO_E_DLLNOTFOUND,
+                                    u"The control library " + path + named +
+                                        u" is missing: it was moved or "
+                                        u"deleted. " +
+                                        registerAgainFromNewPlace(path, expectedLibrary));
         }
         return Outcome::failure(
             loaded.result, loaded.message + u" Reinstall the control " + andRegisterAgain(path));

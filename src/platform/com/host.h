@@ -40,9 +40,11 @@ struct ControlLocation {
 
 // Looks a programmatic identifier up in a registry; `registryName` names the
 // registry in messages. REGDB_E_CLASSNOTREG when the control is not (or not
-// completely) registered.
+// completely) registered. `expectedLibrary`, when the caller knows it, is the
+// library that serves the control: the messages tell how to register it.
 KOB_COM_EXPORT Outcome locateControl(const Registry& registry, const QString& progId,
-                                     const QString& registryName, ControlLocation& out);
+                                     const QString& registryName, ControlLocation& out,
+                                     const QString& expectedLibrary = {});
 
 // A control held by a host. Releasing it (destroying this object) detaches the
 // site, releases the control and then unloads libraries that may be unloaded
@@ -51,8 +53,9 @@ class KOB_COM_EXPORT HostedControl {
 public:
     // Creates the control registered (in this process's registry file) under
     // progId. site may be null; saved null starts a new control (InitNew).
+    // `expectedLibrary` as for locateControl.
     static Outcome create(const QString& progId, IControlSite* site, const PropertyBag* saved,
-                          std::unique_ptr<HostedControl>& out);
+                          std::unique_ptr<HostedControl>& out, const QString& expectedLibrary = {});
 
     ~HostedControl();
     HostedControl(const HostedControl&) = delete;

@@ -1,18 +1,32 @@
 #include "command_button.h"
 
+#include <QKeyEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
 namespace kob::platform {
 
 CommandButton::CommandButton(const QString& caption, QWidget* parent)
-    : QPushButton(caption, parent) {}
+    : QPushButton(caption, parent) {
+    // Never a dialog's default button: Enter clicks the button that has the
+    // focus (keyPressEvent), never one that merely lies in the same window.
+    setAutoDefault(false);
+}
 
 CommandButton* CommandButton::withoutDefault(const QString& caption, QWidget* parent) {
     auto* const button = new CommandButton(caption, parent);
-    button->setAutoDefault(false);
-    button->setDefault(false);
+    button->clickedByEnter_ = false;
     return button;
+}
+
+void CommandButton::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && clickedByEnter_ && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        click();
+        event->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 void CommandButton::paintEvent(QPaintEvent*) {

@@ -1,7 +1,9 @@
 #pragma once
 // A push button whose caption wraps onto further lines when it is wider than
 // the button, as the system's command buttons do: a tall, narrow button shows
-// "Add Volume" on two lines instead of cutting it off.
+// "Add Volume" on two lines instead of cutting it off. Like them, it is
+// clicked by Enter while it has the focus, as by Space, in any window, and it
+// never becomes a dialog's default button by itself.
 
 #include <QPushButton>
 
@@ -20,6 +22,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool clickedByEnter_ = true;
 };
 
 }  // namespace kob::platform

@@ -26,7 +26,20 @@ QMessageBox::Icon qtIcon(MessageBoxIcon icon) {
 
 int QtMessageBoxes::show(const QString& text, const QString& title, MessageBoxIcon icon,
                          MessageBoxButtons buttons) {
-    QMessageBox box(qtIcon(icon), title, text, QMessageBox::NoButton, QApplication::activeWindow());
+    // Without an owner: the modal window on top (the Index Volume window while
+    // its walk or save runs), else the active one. Never none while a window
+    // is open, or the window system would tie the box to no window of ours.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (owner == nullptr) {
+        owner = QApplication::activeWindow();
+    }
+    return showOver(owner, text, title, icon, buttons);
+}
+
+int QtMessageBoxes::showOver(QWidget* owner, const QString& text, const QString& title,
+                             MessageBoxIcon icon, MessageBoxButtons buttons) {
+    QWidget* const window = owner != nullptr ? owner->window() : nullptr;
+    QMessageBox box(qtIcon(icon), title, text, QMessageBox::NoButton, window);
     switch (buttons) {
         case MessageBoxButtons::Ok:
             box.setStandardButtons(QMessageBox::Ok);

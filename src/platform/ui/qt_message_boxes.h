@@ -10,6 +10,8 @@ class KOB_PLATFORM_UI_EXPORT QtMessageBoxes final : public MessageBoxService {
 public:
     int show(const QString& text, const QString& title, MessageBoxIcon icon,
              MessageBoxButtons buttons) override;
+    int showOver(QWidget* owner, const QString& text, const QString& title, MessageBoxIcon icon,
+                 MessageBoxButtons buttons) override;
 };
 
 }  // namespace kob::platform

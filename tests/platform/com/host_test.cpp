@@ -353,6 +353,16 @@ TEST_F(HostTest, FailuresAUserCanMeetNameTheCauseAndTheCure) {
               u"The control library " + moved +
                   u" of the control \"KobTest.Probe\" is missing: it was moved or deleted. "
                   u"Register the control again with: regsvr /path/to/libkob_test_control.so");
+
+    // A caller that knows where its control's library is installed has the
+    // messages name it.
+    const QString installed = u"/opt/kob/libkob_test_control.so"_qs;
+    const Outcome named = HostedControl::create(kProgId, site.get(), nullptr, control, installed);
+    EXPECT_TRUE(named.message.endsWith(u"regsvr " + installed)) << named.message.toStdString();
+    const Outcome unknown =
+        HostedControl::create(u"Nobody.Knows"_qs, site.get(), nullptr, control, installed);
+    EXPECT_TRUE(unknown.message.endsWith(u"regsvr " + installed)) << unknown.message.toStdString();
+    EXPECT_FALSE(unknown.message.contains(u"/path/to")) << unknown.message.toStdString();
 }
 
 TEST_F(HostTest, ADamagedRegistryIsReportedNotFollowed) {

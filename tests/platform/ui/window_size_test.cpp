@@ -19,25 +19,26 @@ TEST(Twips, FifteenToThePixelAtNinetySixDotsPerInch) {
 
 TEST(WindowSize, AMaximisedWindowReportsItsBordersBeyondTheScreen) {
     QWidget window;
+    WindowFrame frame(window);
     window.resize(300, 200);
     window.show();
-    const QSize normal = outerSize(window);
-    EXPECT_EQ(normal, QSize(300, 200) + frameExtra(window));
+    EXPECT_EQ(frame.outerSize(), QSize(300, 200) + frame.normalFrame());
 
     window.showMaximized();
-    const QSize maximised = outerSize(window);
-    EXPECT_GT(maximised.width(), window.screen()->geometry().width());
+    EXPECT_GT(frame.outerSize().width(), window.screen()->geometry().width());
 
     // Stored while maximised and given back, the size stays out of reach: the
     // window stays maximised rather than shrinking.
-    setOuterSize(window, {400, 300});
+    frame.setOuterSize({400, 300});
     EXPECT_TRUE(window.isMaximized());
 }
 
 TEST(WindowSize, SettingTheOuterSizeLeavesRoomForTheFrame) {
     QWidget window;
-    setOuterSize(window, {500, 400});
-    EXPECT_EQ(outerSize(window), QSize(500, 400));
+    WindowFrame frame(window);
+    frame.setOuterSize({500, 400});
+    EXPECT_EQ(frame.outerSize(), QSize(500, 400));
+    EXPECT_EQ(window.size(), QSize(500, 400) - frame.normalFrame());
 }
 
 }  // namespace
