@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2
   clang-14 libclang-rt-14-dev
+  # the real-desktop tests: X server, window manager, buses, screen-reader API, keys
+  xvfb openbox wmctrl xdotool x11-utils dbus at-spi2-core python3 python3-pyatspi
 )
 if [ "${1:-}" = "--packaging" ]; then
   packages+=(dpkg-dev scdoc lintian desktop-file-utils appstream librsvg2-bin file)
