@@ -16,6 +16,7 @@
 #include "browser/extent_list_view.h"
 #include "browser/main_window.h"
 #include "platform/ui/picture_box.h"
+#include "browser/result_lines.h"
 #include "browser/result_list_model.h"
 #include "browser/result_list_view.h"
 #include "catalog/volumes.h"
@@ -32,6 +33,14 @@ QAccessibleInterface* accessibleOf(QObject* object) {
     QAccessibleInterface* const found = QAccessible::queryAccessibleInterface(object);
     EXPECT_NE(found, nullptr);
     return found;
+}
+
+ResultLines linesOf(std::initializer_list<QString> lines) {
+    ResultLines result;
+    for (const QString& line : lines) {
+        result.append(line);
+    }
+    return result;
 }
 
 QString nameOf(QObject* object) {
@@ -52,7 +61,8 @@ protected:
 };
 
 TEST_F(ResultListAccessibilityTest, RowsAreListItemsNamedByTheirHitLines) {
-    model_.append({u"[Backup]:\\a.txt"_qs, u"[Backup]:\\b & c.txt"_qs, u"[Games]:\\SETUP.EXE"_qs});
+    model_.append(
+        linesOf({u"[Backup]:\\a.txt"_qs, u"[Backup]:\\b & c.txt"_qs, u"[Games]:\\SETUP.EXE"_qs}));
     QAccessibleInterface* const rows = list();
     EXPECT_EQ(rows->role(), QAccessible::List);
     QAccessibleTableInterface* const table = rows->tableInterface();
@@ -75,7 +85,7 @@ TEST_F(ResultListAccessibilityTest, RowsAreListItemsNamedByTheirHitLines) {
 // The events that tell of these changes are checked over AT-SPI by the
 // desktop tests: the toolkit hands them on only while a screen reader listens.
 TEST_F(ResultListAccessibilityTest, TheCurrentRowIsSelectedAndFocused) {
-    model_.append({u"[V]:\\one"_qs, u"[V]:\\two"_qs, u"[V]:\\three"_qs});
+    model_.append(linesOf({u"[V]:\\one"_qs, u"[V]:\\two"_qs, u"[V]:\\three"_qs}));
     QAccessibleInterface* const rows = list();
     view_.activateWindow();
     view_.setFocus();
@@ -100,23 +110,22 @@ TEST_F(ResultListAccessibilityTest, TheCurrentRowIsSelectedAndFocused) {
 
 TEST_F(ResultListAccessibilityTest, RowsThatAreGoneAreForgotten) {
     QAccessibleInterface* const rows = list();
-    model_.append({u"[V]:\\1"_qs, u"[V]:\\2"_qs});
+    model_.append(linesOf({u"[V]:\\1"_qs, u"[V]:\\2"_qs}));
     const QAccessible::Id oldRow = QAccessible::uniqueId(rows->child(1));
     model_.clear();
     EXPECT_EQ(rows->childCount(), 0);
     EXPECT_EQ(rows->child(0), nullptr);
     EXPECT_EQ(QAccessible::accessibleInterface(oldRow), nullptr);
     // The next search's rows are read afresh.
-    model_.append({u"[W]:\\new"_qs});
+    model_.append(linesOf({u"[W]:\\new"_qs}));
     ASSERT_EQ(rows->childCount(), 1);
     EXPECT_EQ(rows->child(0)->text(QAccessible::Name), u"[W]:\\new");
 }
 
 TEST_F(ResultListAccessibilityTest, AHundredThousandRowsAreReadByIndex) {
     QAccessibleInterface* const rows = list();
-    QStringList lines;
+    ResultLines lines;
     constexpr int kRows = 100'000;
-    lines.reserve(kRows);
     for (int row = 0; row < kRows; ++row) {
         lines.append(u"[Big]:\\file" + QString::number(row));
     }
