@@ -63,4 +63,15 @@ bool masterPasswordConfirmed(Console& console) {
     return true;
 }
 
+std::optional<QStringList> listedVolumeFiles(Console& console, bool withPassword) {
+    if (!catalogueIsThere(console)) {
+        return std::nullopt;
+    }
+    if (withPassword && !masterPasswordConfirmed(console)) {
+        return std::nullopt;
+    }
+    return catalog::listVolumeFiles(withPassword ? catalog::kAllVolumesPattern
+                                                 : catalog::kOpenVolumesPattern);
+}
+
 }  // namespace kob::tools

@@ -3,6 +3,7 @@
 // comes before any work, and how the master password is asked for.
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "tools/console.h"
@@ -27,5 +28,9 @@ std::optional<QString> askSecret(Console& console, const QString& prompt);
 // settings file. False after telling what was wrong: the settings file
 // missing, no password given, or a wrong one ("Password is incorrect.").
 [[nodiscard]] bool masterPasswordConfirmed(Console& console);
+
+// The volume files the main window lists: the open ones, and the protected
+// ones too with the master password. None after an error, which is told.
+[[nodiscard]] std::optional<QStringList> listedVolumeFiles(Console& console, bool withPassword);
 
 }  // namespace kob::tools

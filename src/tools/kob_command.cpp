@@ -76,19 +76,6 @@ int runInit(Console& console) {
     return kExitSuccess;
 }
 
-// The volume files the main window lists: the open ones, and the protected
-// ones too with the master password. Nothing after an error, which is told.
-std::optional<QStringList> listedVolumeFiles(Console& console, bool withPassword) {
-    if (!catalogueIsThere(console)) {
-        return std::nullopt;
-    }
-    if (withPassword && !masterPasswordConfirmed(console)) {
-        return std::nullopt;
-    }
-    return catalog::listVolumeFiles(withPassword ? catalog::kAllVolumesPattern
-                                                 : catalog::kOpenVolumesPattern);
-}
-
 int runVolumes(Console& console, bool withPassword) {
     const std::optional<QStringList> files = listedVolumeFiles(console, withPassword);
     if (!files) {

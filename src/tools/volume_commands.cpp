@@ -46,19 +46,6 @@ QString dateText(const QDateTime& when) {
     return when.isValid() ? when.toUTC().toString(Qt::ISODate) : QStringLiteral("-");
 }
 
-// The volume files listed: the open ones, with the password the protected
-// ones too. Nothing after an error, which is told.
-std::optional<QStringList> listedFiles(Console& console, bool withPassword) {
-    if (!catalogueIsThere(console)) {
-        return std::nullopt;
-    }
-    if (withPassword && !masterPasswordConfirmed(console)) {
-        return std::nullopt;
-    }
-    return catalog::listVolumeFiles(withPassword ? catalog::kAllVolumesPattern
-                                                 : catalog::kOpenVolumesPattern);
-}
-
 // The listed volume files of a title (ignoring case), narrowed to a kind
 // when one is asked for.
 QStringList filesOfTitle(const QStringList& listed, const QString& title,
@@ -86,7 +73,7 @@ QString notListed(const QString& title, const VolumeChoice& choice) {
 // which is told.
 std::optional<QString> oneVolumeFile(Console& console, const QString& title,
                                      const VolumeChoice& choice) {
-    const std::optional<QStringList> listed = listedFiles(console, choice.withPassword);
+    const std::optional<QStringList> listed = listedVolumeFiles(console, choice.withPassword);
     if (!listed) {
         return std::nullopt;
     }
@@ -128,7 +115,7 @@ QString reasonOf(const std::error_code& error) {
 }  // namespace
 
 int runVolumesLong(Console& console, bool withPassword) {
-    const std::optional<QStringList> files = listedFiles(console, withPassword);
+    const std::optional<QStringList> files = listedVolumeFiles(console, withPassword);
     if (!files) {
         return kExitError;
     }
@@ -150,7 +137,7 @@ int runVolumesLong(Console& console, bool withPassword) {
 }
 
 int runInfo(Console& console, const QString& title, const VolumeChoice& choice) {
-    const std::optional<QStringList> listed = listedFiles(console, choice.withPassword);
+    const std::optional<QStringList> listed = listedVolumeFiles(console, choice.withPassword);
     if (!listed) {
         return kExitError;
     }
