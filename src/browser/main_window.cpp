@@ -115,120 +115,122 @@ void MainWindow::keepMinimumSize() {
 MainWindow::~MainWindow() = default;
 
 void MainWindow::createControls() {
-    image1_ = platform::addPicture(this, "Image1", twipsRect(3960, 0, 3765, 1020),
-                                   platform::bannerPicture());
-    connect(image1_, &platform::PictureBox::clicked, this, [this] { showAboutWindow(this); });
-    platform::describePicture(*image1_, QStringLiteral("KOB DELV banner"),
+    bannerPicture_ = platform::addPicture(this, "Image1", twipsRect(3960, 0, 3765, 1020),
+                                          platform::bannerPicture());
+    connect(bannerPicture_, &platform::PictureBox::clicked, this,
+            [this] { showAboutWindow(this); });
+    platform::describePicture(*bannerPicture_, QStringLiteral("KOB DELV banner"),
                               QStringLiteral("Opens the About window; F1 does too."),
                               /*pressable=*/true);
     // F1 opens the About window from the keyboard; the banner takes no focus.
     auto* const help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, [this] { showAboutWindow(this); });
 
-    label1_ = addLabel(this, "Label1", QStringLiteral("KOB DELV"), twipsRect(3960, 1020, 3735, 255),
-                       Qt::AlignHCenter | Qt::AlignTop);
-    label1_->setFont(platform::systemFont(u"MS Sans Serif", 8.25, true));
+    titleLabel_ = addLabel(this, "Label1", QStringLiteral("KOB DELV"),
+                           twipsRect(3960, 1020, 3735, 255), Qt::AlignHCenter | Qt::AlignTop);
+    titleLabel_->setFont(platform::systemFont(u"MS Sans Serif", 8.25, true));
 
-    label2_ =
+    subtitleLabel_ =
         addLabel(this, "Label2",
                  QStringLiteral("         Kob Offline Catalogue -          Delve Every Volume"),
                  twipsRect(3960, 1320, 2775, 495), Qt::AlignHCenter | Qt::AlignTop);
-    label2_->setWordWrap(true);
+    subtitleLabel_->setWordWrap(true);
 
-    label3_ = addAutoSizedLabel(this, "Label3", QStringLiteral("Search Text:"),
-                                twipsRect(3960, 1900, 0, 0));
-    text1_ = platform::addTextBox(this, "Text1", twipsRect(3960, 2130, 2295, 285));
-    text1_->installEventFilter(this);
-    platform::nameAfterLabel(*text1_, *label3_);
+    searchTextLabel_ = addAutoSizedLabel(this, "Label3", QStringLiteral("Search Text:"),
+                                         twipsRect(3960, 1900, 0, 0));
+    searchField_ = platform::addTextBox(this, "Text1", twipsRect(3960, 2130, 2295, 285));
+    searchField_->installEventFilter(this);
+    platform::nameAfterLabel(*searchField_, *searchTextLabel_);
 
-    command1_ =
+    goButton_ =
         addButton(this, "Command1", QStringLiteral("Go Delving"), twipsRect(6360, 1920, 1335, 495));
-    connect(command1_, &QPushButton::clicked, this, &MainWindow::goDelving);
-    command5_ =
+    connect(goButton_, &QPushButton::clicked, this, &MainWindow::goDelving);
+    stopButton_ =
         addButton(this, "Command5", QStringLiteral("Stop"), twipsRect(6360, 1920, 1335, 495));
-    command5_->hide();
-    connect(command5_, &QPushButton::clicked, this, &MainWindow::requestStop);
-    command3_ =
+    stopButton_->hide();
+    connect(stopButton_, &QPushButton::clicked, this, &MainWindow::requestStop);
+    addVolumeButton_ =
         addButton(this, "Command3", QStringLiteral("Add Volume"), twipsRect(6840, 1125, 855, 615));
-    command3_->setEnabled(false);
-    connect(command3_, &QPushButton::clicked, this, [this] {
+    addVolumeButton_->setEnabled(false);
+    connect(addVolumeButton_, &QPushButton::clicked, this, [this] {
         if (addVolume_) {
             addVolume_();
             Form_Load();
         }
     });
 
-    label4_ = addAutoSizedLabel(this, "Label4", QStringLiteral("Available Volumes:"),
-                                twipsRect(120, 90, 0, 0));
-    command4_ = addButton(this, "Command4", QStringLiteral("Invert Selection"),
-                          twipsRect(765, 30, 1485, 300));
-    connect(command4_, &QPushButton::clicked, this, &MainWindow::invertSelection);
-    command2_ = addButton(this, "Command2", QStringLiteral("View Protected"),
-                          twipsRect(2355, 30, 1485, 300));
-    command2_->setEnabled(false);
-    connect(command2_, &QPushButton::clicked, this, [this] {
+    volumeCountLabel_ = addAutoSizedLabel(this, "Label4", QStringLiteral("Available Volumes:"),
+                                          twipsRect(120, 90, 0, 0));
+    invertSelectionButton_ = addButton(this, "Command4", QStringLiteral("Invert Selection"),
+                                       twipsRect(765, 30, 1485, 300));
+    connect(invertSelectionButton_, &QPushButton::clicked, this, &MainWindow::invertSelection);
+    viewProtectedButton_ = addButton(this, "Command2", QStringLiteral("View Protected"),
+                                     twipsRect(2355, 30, 1485, 300));
+    viewProtectedButton_->setEnabled(false);
+    connect(viewProtectedButton_, &QPushButton::clicked, this, [this] {
         if (viewProtected_) {
             viewProtected_();
-            text1_->setFocus();
+            searchField_->setFocus();
         }
     });
 
     volumes_ = new QStandardItemModel(this);
-    list1_ = placeControl(new ExtentListView(this), "List1", twipsRect(120, 330, 3735, 2085));
-    list1_->setModel(volumes_);
-    platform::nameAfterLabel(*list1_, *label4_);
+    volumeList_ = placeControl(new ExtentListView(this), "List1", twipsRect(120, 330, 3735, 2085));
+    volumeList_->setModel(volumes_);
+    platform::nameAfterLabel(*volumeList_, *volumeCountLabel_);
 
-    label7_ = addAutoSizedLabel(this, "Label7", QStringLiteral("Found Files:"),
-                                twipsRect(120, 2460, 0, 0));
+    foundLabel_ = addAutoSizedLabel(this, "Label7", QStringLiteral("Found Files:"),
+                                    twipsRect(120, 2460, 0, 0));
     results_ = new ResultListModel(font(), platform::twipsPerPixelX(), this);
-    list2_ = placeControl(new ResultListView(this), "List2", twipsRect(120, 2700, 7575, 1890));
-    list2_->setModel(results_);
-    resultMenu_ = new ResultMenu(this, *list2_, *results_, origins_);
-    platform::nameAfterLabel(*list2_, *label7_);
+    resultList_ = placeControl(new ResultListView(this), "List2", twipsRect(120, 2700, 7575, 1890));
+    resultList_->setModel(results_);
+    resultMenu_ = new ResultMenu(this, *resultList_, *results_, origins_);
+    platform::nameAfterLabel(*resultList_, *foundLabel_);
 
-    label6_ =
+    totalLabel_ =
         addAutoSizedLabel(this, "Label6", QStringLiteral("Total:"), twipsRect(120, 4635, 0, 0));
-    progressBar1_ =
+    overallProgress_ =
         placeControl(new QProgressBar(this), "ProgressBar1", twipsRect(120, 4860, 7575, 240));
-    label5_ =
+    volumeLabel_ =
         addAutoSizedLabel(this, "Label5", QStringLiteral("Volume:"), twipsRect(120, 5115, 0, 0));
-    progressBar2_ =
+    volumeProgress_ =
         placeControl(new QProgressBar(this), "ProgressBar2", twipsRect(120, 5340, 7575, 240));
-    for (QProgressBar* bar : {progressBar1_, progressBar2_}) {
+    for (QProgressBar* bar : {overallProgress_, volumeProgress_}) {
         bar->setRange(0, 100);
         bar->setValue(0);
         bar->setTextVisible(false);
     }
-    platform::nameAfterLabel(*progressBar1_, *label6_);
-    platform::nameAfterLabel(*progressBar2_, *label5_);
+    platform::nameAfterLabel(*overallProgress_, *totalLabel_);
+    platform::nameAfterLabel(*volumeProgress_, *volumeLabel_);
 
     widthDefiner_ = placeControl(new QPushButton(this), "WidthDefiner", twipsRect(0, 0, 135, 150));
     widthDefiner_->hide();
     platform::hideFromAssistiveTechnology(*widthDefiner_);
 
-    for (QWidget* label : {static_cast<QWidget*>(label1_), static_cast<QWidget*>(label2_),
-                           static_cast<QWidget*>(label3_), static_cast<QWidget*>(label4_),
-                           static_cast<QWidget*>(label5_), static_cast<QWidget*>(label6_),
-                           static_cast<QWidget*>(label7_)}) {
+    for (QWidget* label :
+         {static_cast<QWidget*>(titleLabel_), static_cast<QWidget*>(subtitleLabel_),
+          static_cast<QWidget*>(searchTextLabel_), static_cast<QWidget*>(volumeCountLabel_),
+          static_cast<QWidget*>(volumeLabel_), static_cast<QWidget*>(totalLabel_),
+          static_cast<QWidget*>(foundLabel_)}) {
         label->setAttribute(Qt::WA_TranslucentBackground);
     }
-    QWidget::setTabOrder(list1_, command1_);
-    QWidget::setTabOrder(command1_, text1_);
-    QWidget::setTabOrder(text1_, list2_);
-    QWidget::setTabOrder(list2_, command2_);
-    QWidget::setTabOrder(command2_, command3_);
-    QWidget::setTabOrder(command3_, command5_);
-    QWidget::setTabOrder(command5_, command4_);
+    QWidget::setTabOrder(volumeList_, goButton_);
+    QWidget::setTabOrder(goButton_, searchField_);
+    QWidget::setTabOrder(searchField_, resultList_);
+    QWidget::setTabOrder(resultList_, viewProtectedButton_);
+    QWidget::setTabOrder(viewProtectedButton_, addVolumeButton_);
+    QWidget::setTabOrder(addVolumeButton_, stopButton_);
+    QWidget::setTabOrder(stopButton_, invertSelectionButton_);
 }
 
 void MainWindow::setAddVolumeAction(std::function<void()> action) {
     addVolume_ = std::move(action);
-    command3_->setEnabled(static_cast<bool>(addVolume_));
+    addVolumeButton_->setEnabled(static_cast<bool>(addVolume_));
 }
 
 void MainWindow::setViewProtectedAction(std::function<void()> action) {
     viewProtected_ = std::move(action);
-    command2_->setEnabled(static_cast<bool>(viewProtected_));
+    viewProtectedButton_->setEnabled(static_cast<bool>(viewProtected_));
 }
 
 float MainWindow::layoutUnit() const {
@@ -276,7 +278,7 @@ void MainWindow::Form_Load() {
     const QStringView pattern =
         listProtected ? catalog::kAllVolumesPattern : catalog::kOpenVolumesPattern;
     setFoundLabel(QStringLiteral("Found Files:"));
-    text1_->clear();
+    searchField_->clear();
 
     fileList_ = catalog::listVolumeFiles(pattern);
     ++listGeneration_;
@@ -293,11 +295,11 @@ void MainWindow::Form_Load() {
         volumes_->appendRow(item);
         widestVolume_ = std::max(widestVolume_, measureTwips(title));
     }
-    label4_->setText(QString::number(volumes_->rowCount()) + u" Available Volumes:");
-    label4_->adjustSize();
-    platform::nameAfterLabel(*list1_, *label4_);
-    AddHorizontalScrollToLB(*list1_);
-    list1_->scrollToTop();
+    volumeCountLabel_->setText(QString::number(volumes_->rowCount()) + u" Available Volumes:");
+    volumeCountLabel_->adjustSize();
+    platform::nameAfterLabel(*volumeList_, *volumeCountLabel_);
+    AddHorizontalScrollToLB(*volumeList_);
+    volumeList_->scrollToTop();
     if (!isVisible()) {
         frame_->centreOnScreen();
     }
@@ -308,20 +310,20 @@ void MainWindow::Form_Load() {
     if (!isActiveWindow()) {
         activateWindow();
     }
-    text1_->setFocus();
+    searchField_->setFocus();
 }
 
 void MainWindow::AddHorizontalScrollToLB(const QAbstractScrollArea& list) {
-    const bool volumeList = &list == list1_;
+    const bool volumeList = &list == volumeList_;
     const bool hasItems = volumeList ? volumes_->rowCount() > 0 : results_->count() > 0;
     const float widest = volumeList ? widestVolume_ : results_->widestWidth();
     const int extent =
         horizontalExtent(hasItems, widest, measureTwips(QStringLiteral(" ")), widthTwips(&list),
                          layoutUnit(), platform::twipsPerPixelX());
     if (volumeList) {
-        list1_->setHorizontalExtent(extent);
+        volumeList_->setHorizontalExtent(extent);
     } else {
-        list2_->setHorizontalExtent(extent);
+        resultList_->setHorizontalExtent(extent);
     }
 }
 
@@ -337,41 +339,41 @@ void MainWindow::runLayout() {
     in.width = std::max(outer.width, minimumOuterWidth(u));
     in.height = std::max(outer.height, minimumOuterHeight(u));
     in.unit = u;
-    in.image1Width = widthTwips(image1_);
-    in.label1Width = widthTwips(label1_);
-    in.command1Width = widthTwips(command1_);
-    in.command2Width = widthTwips(command2_);
-    in.command3Width = widthTwips(command3_);
-    in.command4Width = widthTwips(command4_);
-    in.command5Width = widthTwips(command5_);
-    in.text1Width = widthTwips(text1_);
-    in.list1Left = leftTwips(list1_);
-    in.list1Height = heightTwips(list1_);
-    in.progressBar1Height = heightTwips(progressBar1_);
-    in.progressBar2Height = heightTwips(progressBar2_);
+    in.image1Width = widthTwips(bannerPicture_);
+    in.label1Width = widthTwips(titleLabel_);
+    in.command1Width = widthTwips(goButton_);
+    in.command2Width = widthTwips(viewProtectedButton_);
+    in.command3Width = widthTwips(addVolumeButton_);
+    in.command4Width = widthTwips(invertSelectionButton_);
+    in.command5Width = widthTwips(stopButton_);
+    in.text1Width = widthTwips(searchField_);
+    in.list1Left = leftTwips(volumeList_);
+    in.list1Height = heightTwips(volumeList_);
+    in.progressBar1Height = heightTwips(overallProgress_);
+    in.progressBar2Height = heightTwips(volumeProgress_);
     const LayoutResult out = layMainWindow(in);
 
-    setLeftTwips(image1_, out.image1Left);
-    setLeftTwips(label1_, out.label1Left);
-    setLeftTwips(command3_, out.command3Left);
-    setLeftTwips(command1_, out.command1Left);
-    setLeftTwips(command5_, out.command5Left);
-    setLeftTwips(text1_, out.text1Left);
-    setLeftTwips(label3_, out.label3Left);
-    setLeftTwips(label2_, out.label2Left);
-    setWidthTwips(list1_, out.list1Width);
-    setLeftTwips(command2_, out.command2Left);
-    setLeftTwips(command4_, out.command4Left);
-    setWidthTwips(list2_, out.list2Width);
-    setWidthTwips(progressBar1_, out.progressBar1Width);
-    setWidthTwips(progressBar2_, out.progressBar2Width);
-    setTopTwips(progressBar2_, out.progressBar2Top);
-    setTopTwips(label5_, out.label5Top);
-    setTopTwips(progressBar1_, out.progressBar1Top);
-    setTopTwips(label6_, out.label6Top);
-    AddHorizontalScrollToLB(*list1_);
-    AddHorizontalScrollToLB(*list2_);
-    setHeightTwips(list2_, out.list2Height);
+    setLeftTwips(bannerPicture_, out.image1Left);
+    setLeftTwips(titleLabel_, out.label1Left);
+    setLeftTwips(addVolumeButton_, out.command3Left);
+    setLeftTwips(goButton_, out.command1Left);
+    setLeftTwips(stopButton_, out.command5Left);
+    setLeftTwips(searchField_, out.text1Left);
+    setLeftTwips(searchTextLabel_, out.label3Left);
+    setLeftTwips(subtitleLabel_, out.label2Left);
+    setWidthTwips(volumeList_, out.list1Width);
+    setLeftTwips(viewProtectedButton_, out.command2Left);
+    setLeftTwips(invertSelectionButton_, out.command4Left);
+    setWidthTwips(resultList_, out.list2Width);
+    setWidthTwips(overallProgress_, out.progressBar1Width);
+    setWidthTwips(volumeProgress_, out.progressBar2Width);
+    setTopTwips(volumeProgress_, out.progressBar2Top);
+    setTopTwips(volumeLabel_, out.label5Top);
+    setTopTwips(overallProgress_, out.progressBar1Top);
+    setTopTwips(totalLabel_, out.label6Top);
+    AddHorizontalScrollToLB(*volumeList_);
+    AddHorizontalScrollToLB(*resultList_);
+    setHeightTwips(resultList_, out.list2Height);
     laying_ = false;
 }
 
@@ -395,7 +397,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == text1_ && event->type() == QEvent::KeyPress) {
+    if (watched == searchField_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         QChar typed;
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -408,7 +410,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         if (typed.isNull()) {
             return false;
         }
-        switch (searchKeyAction(typed, command1_->isEnabled())) {
+        switch (searchKeyAction(typed, goButton_->isEnabled())) {
             case SearchKeyAction::StartSearch:
                 goDelving();
                 return true;
@@ -422,7 +424,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::goDelving() {
-    if (command1_->isEnabled()) {
+    if (goButton_->isEnabled()) {
         runCatalogueSearch(*this);
     }
 }
@@ -433,16 +435,16 @@ void MainWindow::invertSelection() {
         item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     }
     if (volumes_->rowCount() > 0) {
-        list1_->setCurrentIndex(volumes_->index(0, 0));
+        volumeList_->setCurrentIndex(volumes_->index(0, 0));
     }
-    text1_->setFocus();
+    searchField_->setFocus();
 }
 
 void MainWindow::requestStop() {
     stopRequested_ = true;
-    command1_->setEnabled(false);
-    command5_->setEnabled(false);
-    text1_->setFocus();
+    goButton_->setEnabled(false);
+    stopButton_->setEnabled(false);
+    searchField_->setFocus();
 }
 
 int MainWindow::volumeCount() const {
@@ -462,26 +464,26 @@ QString MainWindow::volumeFileName(int index) const {
 }
 
 QString MainWindow::searchText() const {
-    return text1_->text();
+    return searchField_->text();
 }
 
 void MainWindow::setGoEnabled(bool enabled) {
-    command1_->setEnabled(enabled);
+    goButton_->setEnabled(enabled);
 }
 void MainWindow::setGoVisible(bool visible) {
-    command1_->setVisible(visible);
+    goButton_->setVisible(visible);
 }
 void MainWindow::setStopEnabled(bool enabled) {
-    command5_->setEnabled(enabled);
+    stopButton_->setEnabled(enabled);
 }
 void MainWindow::setStopVisible(bool visible) {
-    command5_->setVisible(visible);
+    stopButton_->setVisible(visible);
 }
 
 void MainWindow::setFoundLabel(const QString& text) {
-    label7_->setText(text);
-    label7_->adjustSize();
-    platform::nameAfterLabel(*list2_, *label7_);
+    foundLabel_->setText(text);
+    foundLabel_->adjustSize();
+    platform::nameAfterLabel(*resultList_, *foundLabel_);
 }
 
 void MainWindow::showMessage(const QString& text, const QString& title) {
@@ -492,7 +494,7 @@ void MainWindow::showMessage(const QString& text, const QString& title) {
 }
 
 void MainWindow::focusSearchText() {
-    text1_->setFocus();
+    searchField_->setFocus();
 }
 void MainWindow::clearResults() {
     origins_.clear();
@@ -510,7 +512,7 @@ int MainWindow::resultCount() const {
     return results_->count();
 }
 void MainWindow::updateResultExtent() {
-    AddHorizontalScrollToLB(*list2_);
+    AddHorizontalScrollToLB(*resultList_);
 }
 
 namespace {
@@ -533,8 +535,9 @@ constexpr qint64 kSearchRepaintMilliseconds = 40;
 }  // namespace
 
 void MainWindow::setLiveParts(bool painting) {
-    for (QWidget* part : {static_cast<QWidget*>(list2_), static_cast<QWidget*>(progressBar1_),
-                          static_cast<QWidget*>(progressBar2_), static_cast<QWidget*>(label7_)}) {
+    for (QWidget* part :
+         {static_cast<QWidget*>(resultList_), static_cast<QWidget*>(overallProgress_),
+          static_cast<QWidget*>(volumeProgress_), static_cast<QWidget*>(foundLabel_)}) {
         part->setUpdatesEnabled(painting);
     }
 }
@@ -555,14 +558,14 @@ void MainWindow::searchEnded() {
 }
 
 void MainWindow::setOverallProgress(int maximum, int value) {
-    setProgress(*progressBar1_, maximum, value);
+    setProgress(*overallProgress_, maximum, value);
 }
 
 void MainWindow::setVolumeProgress(qint64 maximum, qint64 value) {
     // The bar counts in ints: scale a large volume down to permille steps.
     constexpr qint64 kSteps = 1000;
     const qint64 scaled = maximum > 0 ? value * kSteps / maximum : 0;
-    setProgress(*progressBar2_, static_cast<int>(kSteps), static_cast<int>(scaled));
+    setProgress(*volumeProgress_, static_cast<int>(kSteps), static_cast<int>(scaled));
 }
 
 }  // namespace kob::browser

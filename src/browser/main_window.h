@@ -122,24 +122,28 @@ private:
     std::function<void()> addVolume_;
     std::function<void()> viewProtected_;
 
-    platform::PictureBox* image1_ = nullptr;
-    QLabel* label1_ = nullptr;
-    QLabel* label2_ = nullptr;
-    QLabel* label3_ = nullptr;
-    QLineEdit* text1_ = nullptr;
-    QPushButton* command1_ = nullptr;
-    QPushButton* command5_ = nullptr;
-    QPushButton* command3_ = nullptr;
-    QLabel* label4_ = nullptr;
-    QPushButton* command4_ = nullptr;
-    QPushButton* command2_ = nullptr;
-    ExtentListView* list1_ = nullptr;
-    QLabel* label7_ = nullptr;
-    ResultListView* list2_ = nullptr;
-    QLabel* label6_ = nullptr;
-    QProgressBar* progressBar1_ = nullptr;
-    QLabel* label5_ = nullptr;
-    QProgressBar* progressBar2_ = nullptr;
+    // Children, owned by the window; their design names are their object
+    // names (Image1, Label1, Label2, Label3, Text1, Command1, Command5,
+    // Command3, Label4, Command4, Command2, List1, Label7, List2, Label6,
+    // ProgressBar1, Label5, ProgressBar2), in this order.
+    platform::PictureBox* bannerPicture_ = nullptr;
+    QLabel* titleLabel_ = nullptr;
+    QLabel* subtitleLabel_ = nullptr;
+    QLabel* searchTextLabel_ = nullptr;
+    QLineEdit* searchField_ = nullptr;
+    QPushButton* goButton_ = nullptr;
+    QPushButton* stopButton_ = nullptr;
+    QPushButton* addVolumeButton_ = nullptr;
+    QLabel* volumeCountLabel_ = nullptr;
+    QPushButton* invertSelectionButton_ = nullptr;
+    QPushButton* viewProtectedButton_ = nullptr;
+    ExtentListView* volumeList_ = nullptr;
+    QLabel* foundLabel_ = nullptr;
+    ResultListView* resultList_ = nullptr;
+    QLabel* totalLabel_ = nullptr;
+    QProgressBar* overallProgress_ = nullptr;
+    QLabel* volumeLabel_ = nullptr;
+    QProgressBar* volumeProgress_ = nullptr;
     QPushButton* widthDefiner_ = nullptr;
 
     QStandardItemModel* volumes_ = nullptr;
