@@ -57,7 +57,10 @@ BENCHMARK(WriteVolume)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 void ReadVolume(benchmark::State& state) {
     TestSystem test;
     const QByteArray content = catalog::volumeContent(drivePaths(static_cast<int>(state.range(0))));
-    catalog::writeVolume(u"Big", catalog::VolumeKind::Open, content);
+    if (catalog::writeVolume(u"Big", catalog::VolumeKind::Open, content)) {
+        state.SkipWithError("write failed");
+        return;
+    }
     qint64 bytes = 0;
     for (auto _ : state) {
         QByteArray read;

@@ -33,7 +33,9 @@ struct Fixture {
         if (!error.isEmpty()) {
             qFatal("%s", qPrintable(error));
         }
-        catalog::createSettingsFile(u"bench", catalog::kMainWindowDesignSize);
+        if (catalog::createSettingsFile(u"bench", catalog::kMainWindowDesignSize)) {
+            qFatal("the settings file could not be written");
+        }
         window = std::make_unique<kob::browser::MainWindow>(settings);
         window->Form_Load();
     }

@@ -48,7 +48,7 @@ QByteArray settingsContent(QByteArrayView passwordLine, WindowSize size);
 
 // Creates the first settings file of an installation, with the hash of the
 // first master password. Fails with std::errc::file_exists when there is one.
-std::error_code createSettingsFile(QStringView password, WindowSize size);
+[[nodiscard]] std::error_code createSettingsFile(QStringView password, WindowSize size);
 
 enum class LoadResult {
     Loaded,      // MasterPassword and the size come from the file

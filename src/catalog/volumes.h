@@ -43,7 +43,7 @@ QString displayTitle(QStringView fileName);
 // The whole volume file, read at once as outside input (platform::readWholeFile):
 // only a regular file is read, never blocking, and at most the size it had
 // when opened. bytes' storage is reused when big enough.
-std::error_code readVolume(QStringView fileName, QByteArray& bytes);
+[[nodiscard]] std::error_code readVolume(QStringView fileName, QByteArray& bytes);
 
 // The volume files of a search, one after the other, each read whole into one
 // buffer that is kept from volume to volume. The bytes are a copy, never a
@@ -87,6 +87,7 @@ void appendVolumeLine(QByteArray& content, QStringView entry);
 // Writes a volume file whole, replacing any former one of the same title and
 // kind in one step; a protected volume is hidden. A failure leaves the former
 // file as it was. The catalogue folder is never created.
-std::error_code writeVolume(QStringView title, VolumeKind kind, QByteArrayView content);
+[[nodiscard]] std::error_code writeVolume(QStringView title, VolumeKind kind,
+                                          QByteArrayView content);
 
 }  // namespace kob::catalog

@@ -40,12 +40,12 @@ Reading<QStringList> listOf(FerretClient& ferret, com::DISPID countMember, com::
 }  // namespace
 
 Reading<std::unique_ptr<DriveWalk>> DriveWalk::forIndexWindow() {
-    com::ControlDescription ferret1;
-    if (com::Outcome described = indexWindowFerret(ferret1); described.failed()) {
-        return failedWith(std::move(described));
+    const Reading<com::ControlDescription> ferret1 = indexWindowFerret();
+    if (ferret1.failed()) {
+        return failedWith(ferret1.outcome);
     }
     Reading<std::unique_ptr<FerretClient>> created =
-        FerretClient::create(ferret1.progId, &ferret1.properties);
+        FerretClient::create(ferret1.value.progId, &ferret1.value.properties);
     if (created.failed()) {
         return failedWith(std::move(created.outcome));
     }

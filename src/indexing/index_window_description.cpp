@@ -4,26 +4,28 @@
 
 namespace kob::indexing {
 
-com::Outcome indexWindowFerret(com::ControlDescription& out) {
+Reading<com::ControlDescription> indexWindowFerret() {
     const QString source = QStringLiteral(":/kob-delv/windows/index_volume_window.kdw");
     QFile file(source);
     if (!file.open(QIODevice::ReadOnly)) {
-        return com::Outcome::failure(
-            com::E_FAIL,
-            u"The program's description of its Index Volume window (" + source + u") is missing.");
+        return {com::Outcome::failure(com::E_FAIL,
+                                      u"The program's description of its Index "
+                                      u"Volume window (" +
+                                          source + u") is missing."),
+                {}};
     }
     com::WindowDescription description;
     if (com::Outcome read = com::WindowDescription::fromText(file.readAll(), source, description);
         read.failed()) {
-        return read;
+        return {std::move(read), {}};
     }
     const com::ControlDescription* ferret = description.findControl(u"Ferret1");
     if (ferret == nullptr) {
-        return com::Outcome::failure(
-            com::E_FAIL, u"The description " + source + u" holds no control named Ferret1.");
+        return {com::Outcome::failure(com::E_FAIL, u"The description " + source +
+                                                       u" holds no control named Ferret1."),
+                {}};
     }
-    out = *ferret;
-    return com::Outcome::success();
+    return {com::Outcome::success(), *ferret};
 }
 
 }  // namespace kob::indexing

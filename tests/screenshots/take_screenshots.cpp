@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 
 #include "browser/about_window.h"
 #include "browser/main_window.h"
@@ -72,14 +73,24 @@ int main(int argc, char* argv[]) {
 
     kob::testing::TestSystem system;
     kob::testing::ScriptedMessageBoxes boxes;
-    catalog::createSettingsFile(u"demo", catalog::kMainWindowDesignSize);
-    catalog::writeVolume(u"Backup 3", catalog::VolumeKind::Open,
-                         "C:\\Photos\\2003\\beach.jpg\r\nC:\\Photos\\2003\\Beach party.png\r\n"
-                         "C:\\Documents\\letters\\to the beach house.doc\r\n");
-    catalog::writeVolume(u"Games 1", catalog::VolumeKind::Open,
-                         "D:\\SETUP.EXE\r\nD:\\DOCS\\MANUAL.TXT\r\nD:\\BEACH\\VOLLEY.EXE\r\n");
-    catalog::writeVolume(u"Holiday DVD", catalog::VolumeKind::Open,
-                         "E:\\\xC3\x89t\xC3\xA9 2019\\beach sunset.mov\r\nE:\\readme.txt\r\n");
+    // The catalogue the pictures show; without it there is nothing to picture.
+    const auto made = [](std::error_code error) {
+        if (error) {
+            std::fprintf(stderr, "the demonstration catalogue could not be written: %s\n",
+                         error.message().c_str());
+            std::exit(1);
+        }
+    };
+    made(catalog::createSettingsFile(u"demo", catalog::kMainWindowDesignSize));
+    made(catalog::writeVolume(u"Backup 3", catalog::VolumeKind::Open,
+                              "C:\\Photos\\2003\\beach.jpg\r\nC:\\Photos\\2003\\Beach party.png\r\n"
+                              "C:\\Documents\\letters\\to the beach house.doc\r\n"));
+    made(
+        catalog::writeVolume(u"Games 1", catalog::VolumeKind::Open,
+                             "D:\\SETUP.EXE\r\nD:\\DOCS\\MANUAL.TXT\r\nD:\\BEACH\\VOLLEY.EXE\r\n"));
+    made(
+        catalog::writeVolume(u"Holiday DVD", catalog::VolumeKind::Open,
+                             "E:\\\xC3\x89t\xC3\xA9 2019\\beach sunset.mov\r\nE:\\readme.txt\r\n"));
 
     catalog::Settings settings;
     kob::browser::MainWindow window(settings);
