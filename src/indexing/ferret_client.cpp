@@ -42,6 +42,9 @@ Reading<com::Variant> FerretClient::call(com::DISPID member, std::vector<com::Va
 }
 
 QString textOf(const com::Variant& value) {
+    if (std::optional<QString> text = value.string()) {
+        return std::move(*text);  // the entries of a walk: already text
+    }
     com::Variant text;
     return com::SUCCEEDED(value.changeType(com::VT_BSTR, text)) ? text.string().value_or(QString())
                                                                 : QString();

@@ -1,9 +1,14 @@
 #include "dispatcher.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
+#include <tuple>
 
 namespace kob::com {
 namespace {
+
+constexpr std::size_t kInlineParameters = 8;
 
 QString typeText(VARTYPE type) {
     switch (type) {
@@ -80,21 +85,30 @@ DispatchTable::DispatchTable(std::shared_ptr<const TypeLibrary> library, const G
         return;
     }
     interfaceIndex_ = index;
-    calls_.resize(library_->types[*index].functions.size());
+    const std::vector<FunctionDescription>& functions = library_->types[*index].functions;
+    calls_.resize(functions.size());
+    functionOrder_.reserve(functions.size());
+    for (std::size_t i = 0; i < functions.size(); ++i) {
+        functionOrder_.push_back({functions[i].id, functions[i].kind, i});
+    }
+    // Stable: of two descriptions of one function, the first is found.
+    std::stable_sort(functionOrder_.begin(), functionOrder_.end(),
+                     [](const FunctionKey& a, const FunctionKey& b) {
+                         return std::tie(a.id, a.kind) < std::tie(b.id, b.kind);
+                     });
 }
 
 std::optional<std::size_t> DispatchTable::indexOf(DISPID id, FunctionKind kind) const {
     if (!interfaceIndex_) {
         return std::nullopt;
     }
-    const std::vector<FunctionDescription>& functions = library_->types[*interfaceIndex_].functions;
-    const auto found = std::find_if(functions.begin(), functions.end(), [&](const auto& function) {
-        return function.id == id && function.kind == kind;
-    });
-    if (found == functions.end()) {
+    const auto found = std::lower_bound(
+        functionOrder_.begin(), functionOrder_.end(), std::tie(id, kind),
+        [](const FunctionKey& key, auto wanted) { return std::tie(key.id, key.kind) < wanted; });
+    if (found == functionOrder_.end() || found->id != id || found->kind != kind) {
         return std::nullopt;
     }
-    return static_cast<std::size_t>(found - functions.begin());
+    return found->index;
 }
 
 const FunctionDescription* DispatchTable::function(DISPID id, FunctionKind kind) const {
@@ -202,7 +216,22 @@ HRESULT DispatchTable::invoke(void* object, DISPID member, const IID& iid, std::
     // first, after the named ones, which name their position (or, for the
     // value of a property write, DISPID_PROPERTYPUT).
     const bool isPut = function.kind == FunctionKind::PropertyPut;
-    std::vector<std::optional<std::uint32_t>> source(declared);
+    // Members take few parameters: their bookkeeping lives on the stack
+    // unless a member takes more than kInlineParameters.
+    std::array<std::optional<std::uint32_t>, kInlineParameters> inlineSource;
+    std::array<Variant, kInlineParameters> inlineArguments;
+    std::vector<std::optional<std::uint32_t>> heapSource;
+    std::vector<Variant> heapArguments;
+    if (declared > kInlineParameters) {
+        heapSource.resize(declared);
+        heapArguments.resize(declared);
+    }
+    const std::span<std::optional<std::uint32_t>> source =
+        declared > kInlineParameters ? std::span(heapSource)
+                                     : std::span(inlineSource).first(declared);
+    const std::span<Variant> arguments = declared > kInlineParameters
+                                             ? std::span(heapArguments)
+                                             : std::span(inlineArguments).first(declared);
     for (std::uint32_t position = 0; position < argumentCount - namedCount; ++position) {
         source[position] = argumentCount - 1 - position;
     }
@@ -230,7 +259,6 @@ HRESULT DispatchTable::invoke(void* object, DISPID member, const IID& iid, std::
         return DISP_E_PARAMNOTFOUND;
     }
 
-    std::vector<Variant> arguments(declared);
     for (std::size_t i = 0; i < declared; ++i) {
         const Variant& given = parameters->rgvarg[*source[i]];
         const VARTYPE type = function.parameters[i].type;
@@ -264,6 +292,10 @@ HRESULT DispatchTable::invoke(void* object, DISPID member, const IID& iid, std::
     }
 
     if (result != nullptr && function.result != VT_EMPTY) {
+        if (value.vt() == function.result) {
+            *result = std::move(value);  // the common case: already what was declared
+            return status;
+        }
         Variant plain;
         HRESULT converted = value.dereference(plain);
         if (SUCCEEDED(converted)) {

@@ -139,6 +139,13 @@ private:
     GUID interfaceId_;
     std::optional<std::size_t> interfaceIndex_;
     std::vector<Call> calls_;  // parallel to the interface's functions
+    // The interface's functions by (identifier, kind): every call looks one up.
+    struct FunctionKey {
+        DISPID id;
+        FunctionKind kind;
+        std::size_t index;
+    };
+    std::vector<FunctionKey> functionOrder_;
     QStringList bindingProblems_;
     QString errorSource_;
     std::map<HRESULT, QString> errorDescriptions_;

@@ -1,5 +1,7 @@
 #include "host.h"
 
+#include <algorithm>
+
 #include "component_server.h"
 #include "library_loader.h"
 #include "property_bag.h"
@@ -202,13 +204,15 @@ QString HostedControl::describeMember(DISPID member) {
 
 Outcome HostedControl::invoke(DISPID member, std::uint16_t flags, std::vector<Variant>& arguments,
                               Variant* result) {
-    // Invoke takes the arguments last first.
-    std::vector<Variant> reversed(arguments.rbegin(), arguments.rend());
+    // Invoke takes the arguments last first: they are turned round in place
+    // for the call and back after it, so whatever the member wrote into one
+    // reaches the caller's.
+    std::reverse(arguments.begin(), arguments.end());
     DISPID namedPut = DISPID_PROPERTYPUT;
     DISPPARAMS parameters;
-    parameters.rgvarg = reversed.data();
-    parameters.cArgs = static_cast<std::uint32_t>(reversed.size());
-    if ((flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0 && !reversed.empty()) {
+    parameters.rgvarg = arguments.data();
+    parameters.cArgs = static_cast<std::uint32_t>(arguments.size());
+    if ((flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0 && !arguments.empty()) {
         parameters.rgdispidNamedArgs = &namedPut;
         parameters.cNamedArgs = 1;
     }
@@ -217,8 +221,7 @@ Outcome HostedControl::invoke(DISPID member, std::uint16_t flags, std::vector<Va
     const IID none{};  // calls name no interface
     const HRESULT outcome =
         dispatch_->Invoke(member, none, 0, flags, &parameters, result, &exception, &argumentError);
-    // By-reference arguments point at the caller's storage; copies carry the rest back.
-    std::copy(reversed.rbegin(), reversed.rend(), arguments.begin());
+    std::reverse(arguments.begin(), arguments.end());
     if (SUCCEEDED(outcome)) {
         return Outcome::success();
     }

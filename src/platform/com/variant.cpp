@@ -328,7 +328,9 @@ HRESULT Variant::changeType(VARTYPE target, Variant& out) const {
     if (!isConversionTarget(target)) {
         return DISP_E_BADVARTYPE;
     }
-    if (target == VT_VARIANT) {
+    // A value of the target type converts to itself: one copy, no detour
+    // (a string's copy shares its text).
+    if (target == VT_VARIANT || vt() == target) {
         out = *this;
         return S_OK;
     }
