@@ -68,6 +68,20 @@ std::optional<QString> existingVolumeTitle(QStringView title, VolumeKind kind) {
     return std::nullopt;
 }
 
+QString volumeFileToWrite(QStringView title, VolumeKind kind) {
+    const QStringView pattern =
+        kind == VolumeKind::Protected ? kProtectedVolumesPattern : kOpenVolumesPattern;
+    const QStringView extension =
+        kind == VolumeKind::Protected ? kProtectedVolumeExtension : kOpenVolumeExtension;
+    const QString fileName = title + extension;
+    for (const QString& existing : listVolumeFiles(pattern)) {
+        if (platform::equalIgnoringCase(existing, fileName)) {
+            return catalogueFolder() + u'\\' + existing;
+        }
+    }
+    return volumeFilePath(title, kind);
+}
+
 QString volumeFilePath(QStringView title, VolumeKind kind) {
     const QStringView extension =
         kind == VolumeKind::Protected ? kProtectedVolumeExtension : kOpenVolumeExtension;
@@ -131,7 +145,7 @@ std::error_code writeVolume(QStringView title, VolumeKind kind, QByteArrayView c
                                          : platform::FileAttribute::Normal;
     // A new volume is the owner's alone (a protected one above all); one that
     // replaces another keeps the permissions it had.
-    return platform::replaceFile(volumeFilePath(title, kind), content, attributes,
+    return platform::replaceFile(volumeFileToWrite(title, kind), content, attributes,
                                  kCatalogueFileMode);
 }
 

@@ -84,8 +84,14 @@ QByteArray volumeContent(const QStringList& entries);
 // Appends one entry's line to a volume's content.
 void appendVolumeLine(QByteArray& content, QStringView entry);
 
+// The file writeVolume writes: the volume file of that kind whose name
+// differs from the title's only in letter case (the listing and the search
+// ignore case, so it is the same volume), else the title's own.
+QString volumeFileToWrite(QStringView title, VolumeKind kind);
+
 // Writes a volume file whole, replacing any former one of the same title and
-// kind in one step; a protected volume is hidden. A failure leaves the former
+// kind (whatever the letter case of its file name) in one step, under the
+// former file's name; a protected volume is hidden. A failure leaves the former
 // file as it was. The catalogue folder is never created.
 [[nodiscard]] std::error_code writeVolume(QStringView title, VolumeKind kind,
                                           QByteArrayView content);

@@ -97,6 +97,17 @@ TEST(Volumes, AnExistingVolumeIsFoundWhateverTheCaseOfItsTitle) {
     EXPECT_EQ(existingVolumeTitle(u"Disk1", VolumeKind::Open), std::nullopt);
 }
 
+TEST(Volumes, WritingReplacesTheVolumeWhoseFileNameDiffersOnlyInCase) {
+    TestSystem test;
+    test.writeFile("home/Volumes/Up.KOBT", "C:\\old\r\n");
+    test.writeFile("home/Volumes/Up.kobd", "C:\\secret\r\n");
+    ASSERT_FALSE(writeVolume(u"up", VolumeKind::Open, "C:\\new\r\n"));
+    EXPECT_EQ(listVolumeFiles(kAllVolumesPattern), (QStringList{u"Up.kobd"_qs, u"Up.KOBT"_qs}));
+    EXPECT_EQ(test.readFile("home/Volumes/Up.KOBT"), QByteArray("C:\\new\r\n"));
+    // The other kind stays another file.
+    EXPECT_EQ(test.readFile("home/Volumes/Up.kobd"), QByteArray("C:\\secret\r\n"));
+}
+
 TEST(Volumes, ListsOnlyVolumeFilesOfTheFolderItself) {
     TestSystem test;
     for (const char* name : {"A.B.kobt", "X.KOBT", "notes.txt", "Sub/Inner.kobt", "b.kobd"}) {
