@@ -21,12 +21,13 @@ std::ostream& operator<<(std::ostream& stream, const QString& text) {
     return stream << text.toStdString();
 }
 
-// A value on one line of output: control characters (a label may hold any)
-// would break the line or drive the terminal.
+// A value on one line of output: control characters (a label may hold any,
+// and so may the name of a volume file someone else put in the catalogue
+// folder) would break the line or its columns, or drive the terminal.
 QString oneLine(const QString& text) {
     QString out = text;
     for (QChar& c : out) {
-        if (c.unicode() < 32 || c.unicode() == 127) {
+        if (c.unicode() < 32 || (c.unicode() >= 127 && c.unicode() <= 159)) {
             c = u'?';
         }
     }
@@ -126,7 +127,7 @@ int runVolumesLong(Console& console, bool withPassword) {
         const QString connected = !details                       ? QStringLiteral("unknown")
                                   : locator.connectedDrive(file) ? QStringLiteral("connected")
                                                                  : QStringLiteral("not connected");
-        console.out() << catalog::displayTitle(file) << '\t'
+        console.out() << oneLine(catalog::displayTitle(file)) << '\t'
                       << kindName(catalog::kindOfVolumeFile(file)) << '\t'
                       << (entries < 0 ? QStringLiteral("-") : QString::number(entries)) << '\t'
                       << (details ? orDash(details->label) : QStringLiteral("-")) << '\t'
@@ -155,7 +156,7 @@ int runInfo(Console& console, const QString& title, const VolumeChoice& choice) 
         const std::optional<catalog::VolumeDetails>& details = locator.details(file);
         const auto size = catalog::volumeFileSize(file);
         std::ostream& out = console.out();
-        out << "Title: " << catalog::displayTitle(file) << '\n'
+        out << "Title: " << oneLine(catalog::displayTitle(file)) << '\n'
             << "Kind: " << kindName(catalog::kindOfVolumeFile(file)) << '\n'
             << "File: " << shownPath(QString(catalog::catalogueFolder() + u'\\' + file)) << '\n'
             << "Size: " << (size ? QString::number(*size) + u" bytes" : QStringLiteral("-"))
@@ -210,11 +211,11 @@ int runRename(Console& console, const QString& oldTitle, const QString& newTitle
             return reportError(console, u"a " + kindName(kind) + u" volume titled \"" + newTitle +
                                             u"\" exists already; nothing was changed.");
         }
-        return reportError(console, u"cannot rename \"" + catalog::displayTitle(*file) + u"\": " +
-                                        reasonOf(error) + u"; nothing was changed.");
+        return reportError(console, u"cannot rename \"" + oneLine(catalog::displayTitle(*file)) +
+                                        u"\": " + reasonOf(error) + u"; nothing was changed.");
     }
     console.out() << "Renamed the " << kindName(kind) << " volume \""
-                  << catalog::displayTitle(*file) << "\" to \"" << newTitle << "\".\n";
+                  << oneLine(catalog::displayTitle(*file)) << "\" to \"" << newTitle << "\".\n";
     return kExitSuccess;
 }
 
@@ -223,7 +224,7 @@ int runRemove(Console& console, const QString& title, const VolumeChoice& choice
     if (!file) {
         return kExitError;
     }
-    const QString shownTitle = catalog::displayTitle(*file);
+    const QString shownTitle = oneLine(catalog::displayTitle(*file));
     const catalog::VolumeKind kind = catalog::kindOfVolumeFile(*file);
     if (!assumeYes) {
         if (!console.inputIsTerminal()) {

@@ -119,6 +119,22 @@ TEST_F(KobVolumeCommands, VolumesLongTellsKindEntriesLabelDateAndConnection) {
     EXPECT_TRUE(withPassword.output().contains("\nSecret\tprotected\t1\tSTICK\t"));
 }
 
+// A volume file someone else named with a C1 control (CSI, which some
+// terminals obey): it never reaches the output as it is.
+TEST_F(KobVolumeCommands, VolumesLongAndInfoShowAHostileTitleOnOneHarmlessLine) {
+    test_.writeFile(
+        "home/Volumes/Ev\xC2\x9B"
+        "2Jil.kobt",
+        "C:\\x\r\n");
+    ScriptedConsole listing;
+    ASSERT_EQ(run({u"volumes"_qs, u"--long"_qs}, listing), kExitSuccess) << listing.errors();
+    EXPECT_TRUE(listing.output().contains("\nEv?2Jil\topen\t1\t-\t-\tunknown\n"))
+        << listing.output().constData();
+    ScriptedConsole info;
+    ASSERT_EQ(run({u"info"_qs, u"Ev\u009B2Jil"_qs}, info), kExitSuccess) << info.errors();
+    EXPECT_TRUE(info.output().startsWith("Title: Ev?2Jil\n")) << info.output().constData();
+}
+
 TEST_F(KobVolumeCommands, InfoTellsEveryDetailAndTheFileSize) {
     ScriptedConsole console;
     ASSERT_EQ(run({u"info"_qs, u"stick, 1"_qs}, console), kExitSuccess) << console.errors();
