@@ -139,7 +139,9 @@ std::error_code writeVolumeDetails(QStringView title, VolumeKind kind,
     const QString fileName = volumeFileName(title, kind);
     const QString path = detailsFilePath(fileName);
     if (kind == VolumeKind::Open) {
-        return platform::replaceFile(path, detailsToJson(details), platform::FileAttribute::Normal);
+        // New details are the owner's alone, as a new volume is.
+        return platform::replaceFile(path, detailsToJson(details), platform::FileAttribute::Normal,
+                                     kCatalogueFileMode);
     }
     QByteArray volume;
     QByteArray posix;

@@ -78,8 +78,13 @@ MediumProbe SystemSource::probeMedium(const QByteArray& folder) const {
         return probe;
     }
     probe.fsType = mount->fsType;
+    // A filesystem's UUID names the medium only at its mount point: folders
+    // inside one filesystem (as KOB_DELV_DRIVES may give) would all share it
+    // and each pass for the others.
     if (mount->source.startsWith("/dev/")) {
-        probe.uuid = blkidTag("UUID", mount->source).value_or(QString());
+        if (mount->mountPoint == folder) {
+            probe.uuid = blkidTag("UUID", mount->source).value_or(QString());
+        }
         if (const auto type = blkidTag("TYPE", mount->source)) {
             probe.fsType = *type;
         }

@@ -208,7 +208,8 @@ int runRename(Console& console, const QString& oldTitle, const QString& newTitle
     const catalog::VolumeKind kind = catalog::kindOfVolumeFile(*file);
     if (const std::error_code error = catalog::renameVolume(*file, newTitle)) {
         if (error == std::errc::file_exists) {
-            return reportError(console, u"a " + kindName(kind) + u" volume titled \"" + newTitle +
+            return reportError(console, (kind == catalog::VolumeKind::Open ? u"an " : u"a ") +
+                                            kindName(kind) + u" volume titled \"" + newTitle +
                                             u"\" exists already; nothing was changed.");
         }
         return reportError(console, u"cannot rename \"" + oneLine(catalog::displayTitle(*file)) +

@@ -60,6 +60,8 @@ TEST(VolumeDetailsFile, OpenVolumeDetailsAreWrittenAndReadBack) {
     // The catalogue listing never shows the details.
     EXPECT_EQ(listVolumeFiles(kAllVolumesPattern), QStringList{u"Games 1.kobt"_qs});
     EXPECT_EQ(modeOf(test.posix("home/Volumes/.details")), 0700u);
+    // New details are the owner's alone, as the volume is.
+    EXPECT_EQ(modeOf(test.posix("home/Volumes/.details/Games 1.kobt.json")), 0600u);
 }
 
 TEST(VolumeDetailsFile, ProtectedVolumeDetailsAreHiddenWithTheVolumesPermissions) {

@@ -181,8 +181,10 @@ TEST_F(KobVolumeCommands, RenameTakesTheDetailsAlongAndRefusesWhatTheSaveDialogR
         QString newTitle;
         const char* message;
     } refused[] = {
-        {u"Old"_qs, "exists already"},       {u"OLD"_qs, "exists already"},
-        {u"a/b"_qs, "cannot name a volume"}, {u"why?"_qs, "cannot name a volume"},
+        {u"Old"_qs, "an open volume titled \"Old\" exists already"},
+        {u"OLD"_qs, "exists already"},
+        {u"a/b"_qs, "cannot name a volume"},
+        {u"why?"_qs, "cannot name a volume"},
         {QString(), "cannot name a volume"},
     };
     for (const auto& item : refused) {
