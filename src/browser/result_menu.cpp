@@ -109,17 +109,18 @@ void ResultMenu::open(bool containingFolder) {
     catalog::MediumLocator locator;
     const OpenTarget target = openTarget(*origin, locator, containingFolder);
     if (!target.posixPath) {
-        platform::messageBox(target.refusal, kTitle);
+        platform::messageBox(window_, target.refusal, kTitle);
         return;
     }
     const QString path = QFile::decodeName(*target.posixPath);
     if (!QFile::exists(path)) {
-        platform::messageBox(path + u" is no longer on the disk of volume " + origin->title + u'.',
+        platform::messageBox(window_,
+                             path + u" is no longer on the disk of volume " + origin->title + u'.',
                              kTitle, platform::MessageBoxIcon::Exclamation);
         return;
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
-        platform::messageBox(u"No program could open " + path + u'.', kTitle,
+        platform::messageBox(window_, u"No program could open " + path + u'.', kTitle,
                              platform::MessageBoxIcon::Exclamation);
     }
 }
@@ -151,7 +152,8 @@ void ResultMenu::saveResults() {
             lines_.count(), [this](int row) { return lines_.line(row); }, origins_, locator));
     const QString path = platform::pathFromPosix(QFile::encodeName(target->posixPath));
     if (const std::error_code error = platform::replaceFile(path, bytes)) {
-        platform::messageBox(u"The results could not be saved to " + target->posixPath + u": " +
+        platform::messageBox(window_,
+                             u"The results could not be saved to " + target->posixPath + u": " +
                                  QString::fromStdString(error.message()) + u'.',
                              kTitle, platform::MessageBoxIcon::Critical);
     }

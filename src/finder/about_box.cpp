@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "artwork.h"
+#include "platform/ui/fonts.h"
 #include "platform/ui/form_kit.h"
 
 namespace kob::finder {
@@ -57,9 +58,8 @@ public:
 
         auto* title = platform::addLabel(this, "Label1", QStringLiteral("Ferret ActiveX Control"),
                                          designRect(510, 240, 2805, 240), Qt::AlignCenter);
-        QFont font(QStringLiteral("MS Sans Serif"));
-        font.setPointSizeF(9.75);
-        font.setBold(true);
+        // The design font, mapped to an installed one of its widths.
+        QFont font = platform::systemFont(u"MS Sans Serif", 9.75, true);
         font.setUnderline(true);
         title->setFont(font);
         QPalette palette = title->palette();

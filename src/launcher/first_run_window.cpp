@@ -7,11 +7,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/ui/artwork.h"
 #include "catalog/catalogue_creation.h"
 #include "catalog/volumes.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/ui/artwork.h"
 #include "protection/password_check.h"
 
 namespace kob::launcher {
@@ -68,7 +68,7 @@ FirstRunWindow::FirstRunWindow(QWidget* parent) : QDialog(parent) {
 
 void FirstRunWindow::runOk() {
     if (const auto refusal = protection::newPasswordRefusal(first_->text(), second_->text())) {
-        platform::messageBox(refusal->text, refusal->title);
+        platform::messageBox(this, refusal->text, refusal->title);
         if (refusal->emptyNewPasswordFields) {
             first_->clear();
             second_->clear();
@@ -77,7 +77,8 @@ void FirstRunWindow::runOk() {
         return;
     }
     if (const auto failure = catalog::createCatalogue(first_->text())) {
-        platform::messageBox(u"The catalogue could not be created: " + shown(failure->path) +
+        platform::messageBox(this,
+                             u"The catalogue could not be created: " + shown(failure->path) +
                                  u": " + QString::fromStdString(failure->error.message()) + u'.',
                              QStringLiteral("Error"), platform::MessageBoxIcon::Critical);
         return;

@@ -222,6 +222,9 @@ TEST_F(ResultMenuTest, OpenSaysWhichDiskToConnectOrThatItIsNotKnown) {
               u"Connect the disk labelled STICK (volume Stick) and try again."_qs);
     EXPECT_EQ(boxes_.shown[1].text,
               u"The disk of volume \u00C4lter is not known: index it again to open its files."_qs);
+    // Over the window they came from, which gets the focus back.
+    EXPECT_EQ(boxes_.shown[0].owner, window_.get());
+    EXPECT_EQ(boxes_.shown[1].owner, window_.get());
 }
 
 TEST_F(ResultMenuTest, SaveResultsWritesTextOrCsvAndTellsAFailure) {
@@ -255,6 +258,7 @@ TEST_F(ResultMenuTest, SaveResultsWritesTextOrCsvAndTellsAFailure) {
     ASSERT_EQ(boxes_.shown.size(), 1u);
     EXPECT_TRUE(boxes_.shown[0].text.startsWith(u"The results could not be saved to " + text))
         << boxes_.shown[0].text.toStdString();
+    EXPECT_EQ(boxes_.shown[0].owner, window_.get());
     EXPECT_EQ(test_.readFile("out/results.txt"), (lines().join(u'\n') + u'\n').toUtf8());
 
     // Cancelled: nothing is written, nothing is said.

@@ -55,6 +55,12 @@ class Desktop:
         missing = [tool for tool in TOOLS if shutil.which(tool) is None]
         if not os.path.exists(BUS_LAUNCHER):
             missing.append(BUS_LAUNCHER)
+        try:
+            import gi
+            gi.require_version("Atspi", "2.0")
+            import pyatspi  # noqa: F401  (read once the buses are up)
+        except (ImportError, ValueError):
+            missing.append("python3-pyatspi")
         if missing:
             raise DesktopUnavailable("missing: " + ", ".join(missing) +
                                      " (scripts/install-dependencies.sh installs them)")

@@ -12,11 +12,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "platform/ui/artwork.h"
 #include "catalog/settings.h"
 #include "catalog/volumes.h"
 #include "launcher/first_run.h"
 #include "platform/files.h"
+#include "platform/ui/artwork.h"
 #include "support/scripted_message_boxes.h"
 #include "support/test_system.h"
 
@@ -88,6 +88,7 @@ TEST_F(FirstRunWindowTest, RefusesAsThePasswordDialogDoesAndCreatesNothing) {
         EXPECT_EQ(boxes_.shown.front().text, c.text);
         EXPECT_EQ(boxes_.shown.front().title, c.title);
         EXPECT_EQ(boxes_.shown.front().icon, platform::MessageBoxIcon::Information);
+        EXPECT_EQ(boxes_.shown.front().owner, &window_);
         EXPECT_EQ(first()->text(), c.emptied ? QString() : c.once) << c.text.toStdString();
         EXPECT_EQ(second()->text(), c.emptied ? QString() : c.again) << c.text.toStdString();
         EXPECT_TRUE(window_.isVisible());
@@ -143,6 +144,7 @@ TEST_F(FirstRunWindowTest, ACatalogueThatCannotBeMadeIsToldAndTheWindowStays) {
                                                      QString::fromUtf8(test_.posix("user/share"))))
         << boxes_.shown.front().text.toStdString();
     EXPECT_EQ(boxes_.shown.front().icon, platform::MessageBoxIcon::Critical);
+    EXPECT_EQ(boxes_.shown.front().owner, &window_);
     EXPECT_TRUE(window_.isVisible());
     EXPECT_FALSE(platform::fileExists(catalog::settingsFilePath()));
 }
