@@ -3,7 +3,9 @@
 // temporary folder, on a warm cache (each side runs once before it is timed,
 // then the best of three counts).
 //
-// The window side runs offscreen from "Begin" to the written volume: the
+// The window side runs offscreen unless QT_QPA_PLATFORM names another
+// platform (under an X server: xvfb-run -a env QT_QPA_PLATFORM=xcb
+// index_window_bench), from "Begin" to the written volume: the
 // walk, the copy into the window's list, the save dialog (answered as soon
 // as it opens), the overwrite question (answered Yes) and the writing. The
 // kob side runs the kob tool as a process: "kob index --overwrite D TITLE".
@@ -70,7 +72,9 @@ double indexWithKob(const std::string& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     const QString parent = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     QTemporaryDir folder(parent.isEmpty() ? QString()
                                           : parent + QStringLiteral("/index-window-bench-XXXXXX"));
