@@ -56,7 +56,7 @@ public:
 
     // Reads a volume file of the catalogue folder; bytes() taken from the one
     // read before are no longer valid. On failure bytes() is empty.
-    std::error_code open(QStringView fileName);
+    [[nodiscard]] std::error_code open(QStringView fileName);
     QByteArrayView bytes() const { return buffer_; }
 
 private:

@@ -74,7 +74,7 @@ public:
     }
 
     // Opens a folder entry relative to this folder (see FolderReader).
-    std::error_code openFolderEntry(qsizetype index, platform::Descriptor& out) const;
+    [[nodiscard]] std::error_code openFolderEntry(qsizetype index, platform::Descriptor& out) const;
 
     // Where the folder lies on the disk, its device and inode, and the reuse
     // scope it was read in (0: none).
@@ -123,7 +123,7 @@ private:
     QByteArrayView entryPosixName(const Entry& entry) const;
     // This folder opened again from its anchor, checked to be the very folder
     // that was read.
-    std::error_code reopen(platform::Descriptor& out) const;
+    [[nodiscard]] std::error_code reopen(platform::Descriptor& out) const;
 
     platform::Descriptor descriptor_;
     std::shared_ptr<int> held_;

@@ -28,9 +28,11 @@ inline constexpr std::uint32_t Normal = 0x80;  // only alone: no other attribute
 inline constexpr const char* kAttributesXattr = "user.kob-delv.attributes";
 
 // The attributes of a file or folder; Normal when it has none.
-KOB_PLATFORM_EXPORT std::error_code getFileAttributes(QStringView path, std::uint32_t& attributes);
+[[nodiscard]] KOB_PLATFORM_EXPORT std::error_code getFileAttributes(QStringView path,
+                                                                    std::uint32_t& attributes);
 
 // Sets exactly these attributes (Normal or 0: none). Directory is ignored.
-KOB_PLATFORM_EXPORT std::error_code setFileAttributes(QStringView path, std::uint32_t attributes);
+[[nodiscard]] KOB_PLATFORM_EXPORT std::error_code setFileAttributes(QStringView path,
+                                                                    std::uint32_t attributes);
 
 }  // namespace kob::platform

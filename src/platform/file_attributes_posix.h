@@ -9,9 +9,9 @@
 
 namespace kob::platform {
 
-std::error_code attributesOfPosixPath(FileBackend& files, const QByteArray& posix,
-                                      std::uint32_t& attributes);
-std::error_code setAttributesOfPosixPath(FileBackend& files, const QByteArray& posix,
-                                         std::uint32_t attributes);
+[[nodiscard]] std::error_code attributesOfPosixPath(FileBackend& files, const QByteArray& posix,
+                                                    std::uint32_t& attributes);
+[[nodiscard]] std::error_code setAttributesOfPosixPath(FileBackend& files, const QByteArray& posix,
+                                                       std::uint32_t attributes);
 
 }  // namespace kob::platform

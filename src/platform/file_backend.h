@@ -92,9 +92,10 @@ public:
     virtual ~FileBackend();
 
     // lstat(): a symbolic link is a File whatever it points at.
-    virtual std::error_code status(const QByteArray& path, NodeStatus& out) const;
+    [[nodiscard]] virtual std::error_code status(const QByteArray& path, NodeStatus& out) const;
     // The absolute path with every symbolic link, "." and ".." resolved (realpath).
-    virtual std::error_code resolvePath(const QByteArray& path, QByteArray& out) const;
+    [[nodiscard]] virtual std::error_code resolvePath(const QByteArray& path,
+                                                      QByteArray& out) const;
     // The whole of a file that comes from outside the program, safely: it is
     // opened without blocking (a FIFO never waits for a writer) and used only
     // when the open descriptor is a regular file (FileRefusal::NotRegularFile
@@ -103,30 +104,31 @@ public:
     // there and an endless one cannot exist. A file above maxBytes is refused
     // with std::errc::file_too_large. out's storage is reused when it is big
     // enough; nothing is mapped, so a file truncated meanwhile cannot fault.
-    virtual std::error_code readFile(const QByteArray& path, QByteArray& out,
-                                     std::uint64_t maxBytes) const;
+    [[nodiscard]] virtual std::error_code readFile(const QByteArray& path, QByteArray& out,
+                                                   std::uint64_t maxBytes) const;
     // Creates a file that must not exist yet (O_EXCL), holds an exclusive
     // flock on it, writes all of data and flushes it to the device. On
     // success held keeps the file open and locked (until it is closed), so
     // removeUnlockedFile() of another writer never takes it. On failure
     // nothing is left behind.
-    virtual std::error_code createFile(const QByteArray& path, QByteArrayView data, mode_t mode,
-                                       Descriptor& held);
+    [[nodiscard]] virtual std::error_code createFile(const QByteArray& path, QByteArrayView data,
+                                                     mode_t mode, Descriptor& held);
     // Removes a regular file only when no one holds a lock on it: what a
     // writer that ended before it could rename its temporary file leaves.
     // std::errc::resource_unavailable_try_again when it is locked.
-    virtual std::error_code removeUnlockedFile(const QByteArray& path);
+    [[nodiscard]] virtual std::error_code removeUnlockedFile(const QByteArray& path);
     // Flushes a folder's entries to the device, so a rename in it survives a
     // power cut.
-    virtual std::error_code syncFolder(const QByteArray& path);
-    virtual std::error_code rename(const QByteArray& from, const QByteArray& to);
-    virtual std::error_code remove(const QByteArray& path);
-    virtual std::error_code setMode(const QByteArray& path, mode_t mode);
-    virtual std::error_code createFolder(const QByteArray& path, mode_t mode);
+    [[nodiscard]] virtual std::error_code syncFolder(const QByteArray& path);
+    [[nodiscard]] virtual std::error_code rename(const QByteArray& from, const QByteArray& to);
+    [[nodiscard]] virtual std::error_code remove(const QByteArray& path);
+    [[nodiscard]] virtual std::error_code setMode(const QByteArray& path, mode_t mode);
+    [[nodiscard]] virtual std::error_code createFolder(const QByteArray& path, mode_t mode);
     // The entries of a folder in the order the filesystem gives them. The
     // folder is never reached through a symbolic link in its last component
     // (callers that name a link get an error, as status() shows it as a File).
-    virtual std::error_code readFolder(const QByteArray& path, std::vector<FolderEntry>& out) const;
+    [[nodiscard]] virtual std::error_code readFolder(const QByteArray& path,
+                                                     std::vector<FolderEntry>& out) const;
 
     // A walk by descriptor. Each folder below the first is opened relative to
     // its parent's descriptor, so paths may grow beyond the system's limit,
@@ -137,31 +139,39 @@ public:
 
     // Opens a folder to list it and to open its subfolders: the folder itself,
     // never a symbolic link in its last component.
-    virtual std::error_code openFolder(const QByteArray& path, Descriptor& out) const;
+    [[nodiscard]] virtual std::error_code openFolder(const QByteArray& path, Descriptor& out) const;
     // Opens the entry name of an open folder when it is a folder and no
     // symbolic link (openat with O_DIRECTORY | O_NOFOLLOW).
-    virtual std::error_code openSubfolder(const Descriptor& folder, QByteArrayView name,
-                                          const QByteArray& path, Descriptor& out) const;
+    [[nodiscard]] virtual std::error_code openSubfolder(const Descriptor& folder,
+                                                        QByteArrayView name, const QByteArray& path,
+                                                        Descriptor& out) const;
     // The entries of an open folder, as readFolder() gives them.
-    virtual std::error_code readOpenFolder(const Descriptor& folder, const QByteArray& path,
-                                           std::vector<FolderEntry>& out) const;
+    [[nodiscard]] virtual std::error_code readOpenFolder(const Descriptor& folder,
+                                                         const QByteArray& path,
+                                                         std::vector<FolderEntry>& out) const;
     // status() of an open folder (fstat).
-    virtual std::error_code statusOfOpen(const Descriptor& node, const QByteArray& path,
-                                         NodeStatus& out) const;
+    [[nodiscard]] virtual std::error_code statusOfOpen(const Descriptor& node,
+                                                       const QByteArray& path,
+                                                       NodeStatus& out) const;
     // status() of the entry name of an open folder (fstatat, a link not followed).
-    virtual std::error_code statusInFolder(const Descriptor& folder, QByteArrayView name,
-                                           const QByteArray& path, NodeStatus& out) const;
+    [[nodiscard]] virtual std::error_code statusInFolder(const Descriptor& folder,
+                                                         QByteArrayView name,
+                                                         const QByteArray& path,
+                                                         NodeStatus& out) const;
 
     // Whether the folder can be listed and entered (read and search permission).
     virtual bool canEnterFolder(const QByteArray& path) const;
     // One extended attribute of the file itself (not of a link's target).
     // std::errc::no_message_available (ENODATA) when the attribute is not set;
     // std::errc::not_supported when the filesystem keeps no extended attributes.
-    virtual std::error_code getExtendedAttribute(const QByteArray& path, const char* name,
-                                                 QByteArray& out) const;
-    virtual std::error_code setExtendedAttribute(const QByteArray& path, const char* name,
-                                                 QByteArrayView value);
-    virtual std::error_code removeExtendedAttribute(const QByteArray& path, const char* name);
+    [[nodiscard]] virtual std::error_code getExtendedAttribute(const QByteArray& path,
+                                                               const char* name,
+                                                               QByteArray& out) const;
+    [[nodiscard]] virtual std::error_code setExtendedAttribute(const QByteArray& path,
+                                                               const char* name,
+                                                               QByteArrayView value);
+    [[nodiscard]] virtual std::error_code removeExtendedAttribute(const QByteArray& path,
+                                                                  const char* name);
 };
 
 }  // namespace kob::platform

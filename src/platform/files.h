@@ -25,8 +25,8 @@ KOB_PLATFORM_EXPORT bool folderExists(QStringView path);
 // regular file (or a link to one) is read, opening it never blocks, at most
 // the size it had when opened is read, and one above maxBytes is refused with
 // std::errc::file_too_large. bytes' storage is reused when big enough.
-KOB_PLATFORM_EXPORT std::error_code readWholeFile(QStringView path, QByteArray& bytes,
-                                                  std::uint64_t maxBytes = kNoReadLimit);
+[[nodiscard]] KOB_PLATFORM_EXPORT std::error_code readWholeFile(
+    QStringView path, QByteArray& bytes, std::uint64_t maxBytes = kNoReadLimit);
 
 // Gives the file exactly these bytes, creating it where it does not exist.
 // The bytes go to a temporary file in the same folder first (a hidden name
@@ -38,14 +38,15 @@ KOB_PLATFORM_EXPORT std::error_code readWholeFile(QStringView path, QByteArray& 
 // holds a lock on its temporary file; a temporary file that a writer killed
 // before its rename left behind is removed by the next write into the folder
 // (never one a live writer holds). The folder must exist.
-KOB_PLATFORM_EXPORT std::error_code replaceFile(QStringView path, QByteArrayView bytes,
-                                                std::optional<std::uint32_t> attributes = {},
-                                                mode_t newFileMode = 0666);
+[[nodiscard]] KOB_PLATFORM_EXPORT std::error_code replaceFile(
+    QStringView path, QByteArrayView bytes, std::optional<std::uint32_t> attributes = {},
+    mode_t newFileMode = 0666);
 
-KOB_PLATFORM_EXPORT std::error_code deleteFile(QStringView path);
+[[nodiscard]] KOB_PLATFORM_EXPORT std::error_code deleteFile(QStringView path);
 
 // Creates one folder with the mode (less the umask); its parent must exist.
-KOB_PLATFORM_EXPORT std::error_code createFolder(QStringView path, mode_t mode = 0777);
+[[nodiscard]] KOB_PLATFORM_EXPORT std::error_code createFolder(QStringView path,
+                                                               mode_t mode = 0777);
 
 struct ListingOptions {
     bool files = true;              // files, read-only and archive ones included
@@ -58,7 +59,9 @@ struct ListingOptions {
 
 // The names (Windows form, without their folder) of a folder's own entries
 // that match the pattern, in name order ignoring case.
-KOB_PLATFORM_EXPORT std::error_code listFolder(QStringView folder, const NamePattern& pattern,
-                                               const ListingOptions& options, QStringList& names);
+[[nodiscard]] KOB_PLATFORM_EXPORT std::error_code listFolder(QStringView folder,
+                                                             const NamePattern& pattern,
+                                                             const ListingOptions& options,
+                                                             QStringList& names);
 
 }  // namespace kob::platform

@@ -39,8 +39,10 @@ KOB_PLATFORM_EXPORT QString fullPathName(QStringView path);
 
 // The POSIX path a path stands for. Fails with std::errc::no_such_device when
 // its drive is not in the drive table or is not ready.
-KOB_PLATFORM_EXPORT std::error_code posixPathOf(QStringView path, QByteArray& posixPath);
-KOB_PLATFORM_EXPORT std::error_code posixPathOf(const NormalPath& path, QByteArray& posixPath);
+[[nodiscard]] KOB_PLATFORM_EXPORT std::error_code posixPathOf(QStringView path,
+                                                              QByteArray& posixPath);
+[[nodiscard]] KOB_PLATFORM_EXPORT std::error_code posixPathOf(const NormalPath& path,
+                                                              QByteArray& posixPath);
 
 // The Windows-form path of a POSIX path on one of the ready drives (the drive
 // with the longest root that holds it), if there is one.

@@ -11,7 +11,8 @@
 
 namespace kob::com {
 
-struct Outcome {
+// Every Outcome is looked at: a failure dropped unread is a message lost.
+struct [[nodiscard]] Outcome {
     HRESULT result = S_OK;
     QString message;  // empty on success
 

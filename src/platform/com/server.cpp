@@ -73,7 +73,10 @@ Outcome writeControlRegistration(Registry& registry, const ControlRegistration& 
         return Outcome::failure(E_INVALIDARG, u"The library path \"" + control.libraryPath +
                                                   u"\" is not an absolute path.");
     }
-    removeControlRegistration(registry, control);
+    // A former registration of the control goes first, whatever it held.
+    if (Outcome removed = removeControlRegistration(registry, control); removed.failed()) {
+        return removed;
+    }
 
     const QString clsid = control.clsid.toString();
     const QString typeLibrary = control.typeLibrary.toString();

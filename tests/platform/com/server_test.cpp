@@ -124,7 +124,7 @@ TEST(ControlRegistration, RegisteringAgainReplacesTheFormerRegistration) {
     EXPECT_EQ(registry.value(server, u"Stale"), std::nullopt);
 
     Registry fresh;
-    writeControlRegistration(fresh, moved);
+    ASSERT_TRUE(writeControlRegistration(fresh, moved).succeeded());
     EXPECT_EQ(registry, fresh);
 }
 
