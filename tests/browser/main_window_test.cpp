@@ -1,6 +1,8 @@
 #include "browser/main_window.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QLabel>
@@ -170,6 +172,25 @@ TEST_F(MainWindowTest, SearchListsHitsBehindTheirVolumeTitles) {
     EXPECT_TRUE(control<QPushButton>("Command1")->isVisibleTo(window_.get()));
     EXPECT_FALSE(control<QPushButton>("Command5")->isVisibleTo(window_.get()));
     EXPECT_EQ(control<QProgressBar>("ProgressBar1")->value(), 0);
+}
+
+// A FIFO or a link to an endless device named like a volume is never
+// listed; and a listed volume swapped for a FIFO before the search is skipped
+// as an unreadable one: Go Delving neither blocks nor reads without end.
+TEST_F(MainWindowTest, FifosAndEndlessDevicesAreNoVolumesAndNeverBlockTheSearch) {
+    addVolume(u"Backup 3", "C:\\Photos\\beach.jpg\r\n");
+    addVolume(u"Other", "D:\\BEACH.PNG\r\n");
+    ASSERT_EQ(::mkfifo(test_.posix("home/Volumes/Pipe.kobt").constData(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", test_.posix("home/Volumes/Zero.kobt").constData()), 0);
+    window_->Form_Load();
+    EXPECT_EQ(volumeTitles(), (QStringList{u"Backup 3"_qs, u"Other"_qs}));
+
+    const QByteArray listed = test_.posix("home/Volumes/Backup 3.kobt");
+    ASSERT_EQ(::unlink(listed.constData()), 0);
+    ASSERT_EQ(::mkfifo(listed.constData(), 0600), 0);
+    search(u"BEACH"_qs);
+    EXPECT_EQ(results(), QStringList{u"[Other]:\\BEACH.PNG"_qs});
+    EXPECT_EQ(control<QLabel>("Label7")->text(), u"Found 1 Files:"_qs);
 }
 
 TEST_F(MainWindowTest, NothingFoundSaysSo) {

@@ -1,6 +1,8 @@
 #include "tools/kob_command.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -143,6 +145,19 @@ TEST_F(KobVolumes, ListsProtectedVolumesWithTheMasterPassword) {
     EXPECT_EQ(wrong.errors(), "kob: Password is incorrect.\n");
 }
 
+// A settings file that is an endless device is refused as unreadable at
+// once, never read without end.
+TEST_F(KobVolumes, ASettingsFileLinkedToAnEndlessDeviceIsUnreadable) {
+    const QByteArray settings = test_.posix("home/Kob-Delv.ini");
+    ASSERT_EQ(::unlink(settings.constData()), 0);
+    ASSERT_EQ(::symlink("/dev/zero", settings.constData()), 0);
+    ScriptedConsole console({u"master"_qs});
+    EXPECT_EQ(run({u"volumes"_qs, u"--password-stdin"_qs}, console), kExitError);
+    EXPECT_EQ(console.output(), "");
+    EXPECT_NE(console.errors().find("is missing or holds no password"), std::string::npos)
+        << console.errors();
+}
+
 class KobSearch : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -253,6 +268,25 @@ TEST_F(KobSearch, SkipsAVolumeThatCanNoLongerBeRead) {
     EXPECT_EQ(search({u"--volume"_qs, u"Gone"_qs, u"--volume"_qs, u"Old"_qs, u"BEACH"_qs}, console),
               kExitSuccess);
     EXPECT_EQ(console.output(), "[Old]:\\caf\xC3\xA9 BEACH\n");
+}
+
+// A FIFO or a link to an endless device named like a volume is no volume:
+// neither listed nor opened, so the search neither blocks nor reads for ever.
+TEST_F(KobSearch, AFifoOrAnEndlessDeviceInTheCatalogueIsNoVolume) {
+    ASSERT_EQ(::mkfifo(test_.posix("home/Volumes/Pipe.kobt").constData(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", test_.posix("home/Volumes/Zero.kobt").constData()), 0);
+    ScriptedConsole listing;
+    ASSERT_EQ(run({u"volumes"_qs}, listing), kExitSuccess);
+    EXPECT_EQ(listing.output(), "alpha\nBackup 3\nOld\n");
+
+    ScriptedConsole console;
+    EXPECT_EQ(search({u"BEACH"_qs}, console), kExitSuccess);
+    EXPECT_EQ(console.output(),
+              "[alpha]:\\Beach\\\xC3\xA9t\xC3\xA9.png\n[Backup 3]:\\Photos\\beach.jpg\n"
+              "[Old]:\\caf\xC3\xA9 BEACH\n");
+    ScriptedConsole named;
+    EXPECT_EQ(search({u"--volume"_qs, u"Pipe"_qs, u"BEACH"_qs}, named), kExitError);
+    EXPECT_EQ(named.output(), "");
 }
 
 TEST_F(KobSearch, WritesManyHitsWhole) {
