@@ -647,7 +647,7 @@ QString overview() {
             home +
             u", unless the environment variable KOB_DELV_HOME names another one.\n\n"
             u"Exit status: 0 on success, 2 on any error; \"search\" exits with 1 when it "
-            u"finds nothing.");
+            u"finds nothing, \"index\" when the drive holds no file.");
 }
 
 int unknownCommand(Console& console, const QString& typed) {

@@ -166,8 +166,8 @@ protected:
 };
 
 TEST_F(KobProgram, HelpForEveryCommandAndTheOverview) {
-    const char* const commands[] = {"init",  "volumes", "search", "drives",
-                                    "index", "passwd",  "help"};
+    const char* const commands[] = {"init",   "volumes", "search", "drives", "index",
+                                    "passwd", "info",    "rename", "remove", "help"};
     for (const char* command : commands) {
         const QString name = QString::fromLatin1(command);
         const std::string usage = "Usage: kob " + std::string(command);
