@@ -8,7 +8,7 @@
 namespace kob::browser {
 
 struct OrderedVolumeSearch::Slot {
-    catalog::VolumeBytes file;
+    std::unique_ptr<catalog::VolumeBytes> file;
     VolumeEncoding encoding = VolumeEncoding::Utf8;
     std::deque<std::vector<HitSpan>> batches;
     bool done = false;
@@ -66,7 +66,7 @@ void OrderedVolumeSearch::work() {
                 return;
             }
             volume = nextVolume_++;
-            slots_[std::size_t(volume)] = std::make_unique<Slot>();
+            slots_[std::size_t(volume)] = newSlot();
             slot = slots_[std::size_t(volume)].get();
         }
         searchVolume(volume, *slot);
@@ -79,7 +79,7 @@ void OrderedVolumeSearch::searchVolume(int volume, Slot& slot) {
     bool opened = false;
     {
         const std::lock_guard openLock(openMutex_);
-        opened = !slot.file.open(fileNames_[volume]);
+        opened = !slot.file->open(fileNames_[volume]);
     }
     if (!opened) {
         const std::lock_guard lock(mutex_);
@@ -87,7 +87,7 @@ void OrderedVolumeSearch::searchVolume(int volume, Slot& slot) {
         changed_.notify_all();
         return;
     }
-    VolumeScan scan(slot.file.bytes());
+    VolumeScan scan(slot.file->bytes());
     for (;;) {
         std::vector<HitSpan> hits;
         const int got = scan.next(text_, limits_.batchHits, hits);
@@ -114,6 +114,28 @@ void OrderedVolumeSearch::searchVolume(int volume, Slot& slot) {
     }
 }
 
+// A slot for the next volume, with the buffer of one that is done when there
+// is one: reading a volume into memory that was used before costs no page
+// faults, and the buffers are never more than the volumes in the window.
+// Called under mutex_ when there are threads.
+std::unique_ptr<OrderedVolumeSearch::Slot> OrderedVolumeSearch::newSlot() {
+    auto slot = std::make_unique<Slot>();
+    if (spareFiles_.empty()) {
+        slot->file = std::make_unique<catalog::VolumeBytes>();
+    } else {
+        slot->file = std::move(spareFiles_.back());
+        spareFiles_.pop_back();
+    }
+    return slot;
+}
+
+void OrderedVolumeSearch::release(std::unique_ptr<Slot>& slot) {
+    if (slot != nullptr && slot->file != nullptr) {
+        spareFiles_.push_back(std::move(slot->file));
+    }
+    slot.reset();
+}
+
 bool OrderedVolumeSearch::next(VolumeHits& batch) {
     if (threads_.empty()) {
         return nextOnThisThread(batch);
@@ -126,7 +148,7 @@ bool OrderedVolumeSearch::next(VolumeHits& batch) {
         Slot* slot = slots_[std::size_t(head_)].get();
         if (slot != nullptr && !slot->batches.empty()) {
             batch.volume = head_;
-            batch.bytes = slot->file.bytes();
+            batch.bytes = slot->file->bytes();
             batch.encoding = slot->encoding;
             batch.hits = std::move(slot->batches.front());
             slot->batches.pop_front();
@@ -136,7 +158,7 @@ bool OrderedVolumeSearch::next(VolumeHits& batch) {
         }
         if (slot != nullptr && slot->done) {
             // The batch handed out before is taken: the volume can go.
-            slots_[std::size_t(head_)].reset();
+            release(slots_[std::size_t(head_)]);
             ++head_;
             changed_.notify_all();
             continue;
@@ -150,24 +172,24 @@ bool OrderedVolumeSearch::nextOnThisThread(VolumeHits& batch) {
         if (!scan_) {
             // The volume whose last batch was handed out before goes now.
             if (head_ < fileNames_.size() && slots_[std::size_t(head_)] != nullptr) {
-                slots_[std::size_t(head_)].reset();
+                release(slots_[std::size_t(head_)]);
                 ++head_;
             }
             if (head_ >= fileNames_.size()) {
                 return false;
             }
             auto& slot = slots_[std::size_t(head_)];
-            slot = std::make_unique<Slot>();
-            if (slot->file.open(fileNames_[head_])) {
+            slot = newSlot();
+            if (slot->file->open(fileNames_[head_])) {
                 continue;  // skipped: let go above
             }
-            scan_.emplace(slot->file.bytes());
+            scan_.emplace(slot->file->bytes());
         }
         batch.hits.clear();
         const int got = scan_->next(text_, limits_.batchHits, batch.hits);
         if (got > 0) {
             batch.volume = head_;
-            batch.bytes = slots_[std::size_t(head_)]->file.bytes();
+            batch.bytes = slots_[std::size_t(head_)]->file->bytes();
             batch.encoding = scan_->encoding();
             peakHeldHits_ = std::max<qsizetype>(peakHeldHits_, got);
         }

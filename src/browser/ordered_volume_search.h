@@ -24,6 +24,10 @@
 
 #include "browser/search_engine.h"
 
+namespace kob::catalog {
+class VolumeBytes;
+}
+
 namespace kob::browser {
 
 // One batch of a volume's hits.
@@ -68,6 +72,8 @@ public:
 private:
     struct Slot;
 
+    std::unique_ptr<Slot> newSlot();
+    void release(std::unique_ptr<Slot>& slot);
     void work();
     void searchVolume(int volume, Slot& slot);
     bool nextOnThisThread(VolumeHits& batch);
@@ -81,13 +87,15 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::unique_ptr<Slot>> slots_;  // per volume, while it is in the window
-    int head_ = 0;                              // the volume being handed out
-    int nextVolume_ = 0;                        // the next volume a thread takes up
+    // The buffers of volumes that are done, for the next ones to read into.
+    std::vector<std::unique_ptr<catalog::VolumeBytes>> spareFiles_;
+    int head_ = 0;        // the volume being handed out
+    int nextVolume_ = 0;  // the next volume a thread takes up
     bool stopping_ = false;
     qsizetype heldHits_ = 0;
     qsizetype peakHeldHits_ = 0;
     // Opening a volume goes through the platform layer, made for one thread:
-    // volumes are opened one at a time (it maps the file; the search reads it).
+    // volumes are opened one at a time (each is read whole into its buffer).
     std::mutex openMutex_;
     // With one thread: the volume being searched on the caller's thread.
     std::optional<VolumeScan> scan_;
