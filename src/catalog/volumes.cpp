@@ -111,6 +111,18 @@ void appendVolumeLine(QByteArray& content, QStringView entry) {
     const char16_t* in = entry.utf16();
     const qsizetype size = entry.size();
     for (qsizetype i = 0; i < size; ++i) {
+        // Runs of ASCII, most of a path, four characters at a time.
+        while (i + 4 <= size && (in[i] | in[i + 1] | in[i + 2] | in[i + 3]) < 0x80) {
+            out[0] = static_cast<unsigned char>(in[i]);
+            out[1] = static_cast<unsigned char>(in[i + 1]);
+            out[2] = static_cast<unsigned char>(in[i + 2]);
+            out[3] = static_cast<unsigned char>(in[i + 3]);
+            out += 4;
+            i += 4;
+        }
+        if (i == size) {
+            break;
+        }
         const char16_t c = in[i];
         if (c < 0x80) {
             *out++ = static_cast<unsigned char>(c);

@@ -27,10 +27,15 @@ void showOutOfMemory() {
 // Appends the file list's names with the folder list's path before them;
 // false when the result list could take no more.
 bool appendFolderFiles(FinderModel& model) {
-    const QString folder = model.folders().path();
     ResultList& results = model.results();
-    return model.files().visitNames(
-        [&](QStringView name) { return results.append(childPath(folder, name)); });
+    // One path for all of the folder's files: the folder's part is written once.
+    QString path = childPath(model.folders().path(), u"");
+    const qsizetype folderPart = path.size();
+    return model.files().visitNames([&](QStringView name) {
+        path.truncate(folderPart);
+        path.append(name);
+        return results.append(path);
+    });
 }
 
 // The walk of one folder, which the folder list shows when it is called;

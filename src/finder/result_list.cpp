@@ -1,6 +1,7 @@
 #include "result_list.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "errors.h"
@@ -25,9 +26,15 @@ bool ResultList::appendUnchecked(QStringView entry) {
     const std::int32_t index = listCount();
     qsizetype shared = 0;
     if (index % kWholeEvery != 0) {
+        // Entries share most of their start (the folder): compared four
+        // characters at a time.
         const qsizetype most = std::min(entry.size(), last_.size());
-        const QStringView before(last_);
-        while (shared < most && entry[shared] == before[shared]) {
+        const char16_t* now = entry.utf16();
+        const char16_t* before = QStringView(last_).utf16();
+        while (shared + 4 <= most && std::memcmp(now + shared, before + shared, 8) == 0) {
+            shared += 4;
+        }
+        while (shared < most && now[shared] == before[shared]) {
             ++shared;
         }
     }

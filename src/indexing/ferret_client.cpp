@@ -25,7 +25,7 @@ Reading<com::Variant> FerretClient::get(com::DISPID member) {
 }
 
 Reading<com::Variant> FerretClient::get(com::DISPID member, std::int32_t& index) {
-    std::vector<com::Variant> arguments{com::Variant::byRef(&index)};
+    com::Variant arguments[] = {com::Variant::byRef(&index)};  // no allocation per entry read
     Reading<com::Variant> read;
     read.outcome = control_->invoke(member, com::DISPATCH_PROPERTYGET, arguments, &read.value);
     return read;

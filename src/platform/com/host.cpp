@@ -202,7 +202,7 @@ QString HostedControl::describeMember(DISPID member) {
     return name + u" (member " + QString::number(member) + u')';
 }
 
-Outcome HostedControl::invoke(DISPID member, std::uint16_t flags, std::vector<Variant>& arguments,
+Outcome HostedControl::invoke(DISPID member, std::uint16_t flags, std::span<Variant> arguments,
                               Variant* result) {
     // Invoke takes the arguments last first: they are turned round in place
     // for the call and back after it, so whatever the member wrote into one

@@ -18,6 +18,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "com_export.h"
@@ -74,7 +75,7 @@ public:
     // property write passes its value as the last argument. A failure's
     // message names the control, the member (by name when the control
     // describes itself) and the argument at fault.
-    Outcome invoke(DISPID member, std::uint16_t flags, std::vector<Variant>& arguments,
+    Outcome invoke(DISPID member, std::uint16_t flags, std::span<Variant> arguments,
                    Variant* result = nullptr);
     Outcome getProperty(DISPID member, Variant& value);
     Outcome setProperty(DISPID member, const Variant& value);
