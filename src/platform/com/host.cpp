@@ -204,15 +204,19 @@ QString HostedControl::describeMember(DISPID member) {
 
 Outcome HostedControl::invoke(DISPID member, std::uint16_t flags, std::span<Variant> arguments,
                               Variant* result) {
-    // Invoke takes the arguments last first: they are turned round in place
-    // for the call and back after it, so whatever the member wrote into one
-    // reaches the caller's.
-    std::reverse(arguments.begin(), arguments.end());
+    // Invoke takes the arguments last first. One argument or none is its own
+    // reverse (the common calls, which then copy nothing); more are copied
+    // turned round, and copied back after the call, so whatever the member
+    // wrote into one reaches the caller's.
+    std::vector<Variant> reversed = arguments.size() > 1
+                                        ? std::vector<Variant>(arguments.rbegin(), arguments.rend())
+                                        : std::vector<Variant>();
+    const std::span<Variant> lastFirst = reversed.empty() ? arguments : std::span(reversed);
     DISPID namedPut = DISPID_PROPERTYPUT;
     DISPPARAMS parameters;
-    parameters.rgvarg = arguments.data();
-    parameters.cArgs = static_cast<std::uint32_t>(arguments.size());
-    if ((flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0 && !arguments.empty()) {
+    parameters.rgvarg = lastFirst.data();
+    parameters.cArgs = static_cast<std::uint32_t>(lastFirst.size());
+    if ((flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0 && !lastFirst.empty()) {
         parameters.rgdispidNamedArgs = &namedPut;
         parameters.cNamedArgs = 1;
     }
@@ -221,7 +225,9 @@ Outcome HostedControl::invoke(DISPID member, std::uint16_t flags, std::span<Vari
     const IID none{};  // calls name no interface
     const HRESULT outcome =
         dispatch_->Invoke(member, none, 0, flags, &parameters, result, &exception, &argumentError);
-    std::reverse(arguments.begin(), arguments.end());
+    if (!reversed.empty()) {
+        std::copy(reversed.rbegin(), reversed.rend(), arguments.begin());
+    }
     if (SUCCEEDED(outcome)) {
         return Outcome::success();
     }
