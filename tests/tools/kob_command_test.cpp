@@ -17,46 +17,12 @@
 #include "catalog/settings.h"
 #include "catalog/volumes.h"
 #include "support/test_system.h"
+#include "tools/scripted_console.h"
 
 namespace kob::tools {
 namespace {
 
 using kob::testing::TestSystem;
-
-// Standard input as given lines, standard output and error as strings.
-class ScriptedConsole final : public Console {
-public:
-    explicit ScriptedConsole(std::deque<QString> input = {}, bool terminal = false)
-        : input_(std::move(input)), terminal_(terminal) {}
-
-    std::ostream& out() override { return out_; }
-    std::ostream& err() override { return err_; }
-    bool inputIsTerminal() const override { return terminal_; }
-    bool outputIsTerminal() const override { return outputTerminal; }
-    std::optional<QString> readSecret(const QString& prompt) override {
-        prompts.push_back(prompt);
-        return readLine();
-    }
-    std::optional<QString> readLine() override {
-        if (input_.empty()) {
-            return std::nullopt;
-        }
-        QString line = input_.front();
-        input_.pop_front();
-        return line;
-    }
-
-    std::string output() const { return out_.str(); }
-    std::string errors() const { return err_.str(); }
-    QStringList prompts;
-    bool outputTerminal = false;
-
-private:
-    std::deque<QString> input_;
-    bool terminal_;
-    std::ostringstream out_;
-    std::ostringstream err_;
-};
 
 int run(const QStringList& arguments, ScriptedConsole& console) {
     return runKobCommand(arguments, console);

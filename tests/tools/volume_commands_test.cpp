@@ -15,41 +15,13 @@
 #include "platform/system.h"
 #include "support/test_system.h"
 #include "tools/kob_command.h"
+#include "tools/scripted_console.h"
 
 namespace kob::tools {
 namespace {
 
 using kob::testing::Operation;
 using kob::testing::TestSystem;
-
-// Standard input as given lines, standard output and error as strings.
-class ScriptedConsole final : public Console {
-public:
-    explicit ScriptedConsole(std::deque<QString> input = {}, bool terminal = false)
-        : input_(std::move(input)), terminal_(terminal) {}
-
-    std::ostream& out() override { return out_; }
-    std::ostream& err() override { return err_; }
-    bool inputIsTerminal() const override { return terminal_; }
-    std::optional<QString> readSecret(const QString&) override { return readLine(); }
-    std::optional<QString> readLine() override {
-        if (input_.empty()) {
-            return std::nullopt;
-        }
-        QString line = input_.front();
-        input_.pop_front();
-        return line;
-    }
-
-    QByteArray output() const { return QByteArray::fromStdString(out_.str()); }
-    std::string errors() const { return err_.str(); }
-
-private:
-    std::deque<QString> input_;
-    bool terminal_;
-    std::ostringstream out_;
-    std::ostringstream err_;
-};
 
 // A catalogue of three volumes: "Stick, 1" from a medium with a UUID, now
 // connected as F: at another mount point; "Away" from a medium not connected;
@@ -98,8 +70,8 @@ protected:
 TEST_F(KobVolumeCommands, VolumesLongTellsKindEntriesLabelDateAndConnection) {
     ScriptedConsole console;
     ASSERT_EQ(run({u"volumes"_qs, u"--long"_qs}, console), kExitSuccess) << console.errors();
-    const QList<QByteArray> lines = console.output().split('\n');
-    ASSERT_EQ(lines.size(), 4) << console.output().constData();  // three lines and the end
+    const QList<QByteArray> lines = console.outputBytes().split('\n');
+    ASSERT_EQ(lines.size(), 4) << console.outputBytes().constData();  // three lines and the end
     const QList<QByteArray> away = lines[0].split('\t');
     ASSERT_EQ(away.size(), 6);
     EXPECT_EQ(away[0], "Away");
@@ -116,7 +88,7 @@ TEST_F(KobVolumeCommands, VolumesLongTellsKindEntriesLabelDateAndConnection) {
     ScriptedConsole withPassword({u"master"_qs});
     ASSERT_EQ(run({u"volumes"_qs, u"--long"_qs, u"--password-stdin"_qs}, withPassword),
               kExitSuccess);
-    EXPECT_TRUE(withPassword.output().contains("\nSecret\tprotected\t1\tSTICK\t"));
+    EXPECT_TRUE(withPassword.outputBytes().contains("\nSecret\tprotected\t1\tSTICK\t"));
 }
 
 // A volume file someone else named with a C1 control (CSI, which some
@@ -128,17 +100,18 @@ TEST_F(KobVolumeCommands, VolumesLongAndInfoShowAHostileTitleOnOneHarmlessLine) 
         "C:\\x\r\n");
     ScriptedConsole listing;
     ASSERT_EQ(run({u"volumes"_qs, u"--long"_qs}, listing), kExitSuccess) << listing.errors();
-    EXPECT_TRUE(listing.output().contains("\nEv?2Jil\topen\t1\t-\t-\tunknown\n"))
-        << listing.output().constData();
+    EXPECT_TRUE(listing.outputBytes().contains("\nEv?2Jil\topen\t1\t-\t-\tunknown\n"))
+        << listing.outputBytes().constData();
     ScriptedConsole info;
     ASSERT_EQ(run({u"info"_qs, u"Ev\u009B2Jil"_qs}, info), kExitSuccess) << info.errors();
-    EXPECT_TRUE(info.output().startsWith("Title: Ev?2Jil\n")) << info.output().constData();
+    EXPECT_TRUE(info.outputBytes().startsWith("Title: Ev?2Jil\n"))
+        << info.outputBytes().constData();
 }
 
 TEST_F(KobVolumeCommands, InfoTellsEveryDetailAndTheFileSize) {
     ScriptedConsole console;
     ASSERT_EQ(run({u"info"_qs, u"stick, 1"_qs}, console), kExitSuccess) << console.errors();
-    const QByteArray out = console.output();
+    const QByteArray out = console.outputBytes();
     const QList<QByteArray> expectedLines = {
         QByteArray("Title: Stick, 1\n"),
         QByteArray("Kind: open\n"),
@@ -158,14 +131,14 @@ TEST_F(KobVolumeCommands, InfoTellsEveryDetailAndTheFileSize) {
     }
     ScriptedConsole old;
     ASSERT_EQ(run({u"info"_qs, u"Old"_qs}, old), kExitSuccess);
-    EXPECT_TRUE(old.output().contains("Entries: 3\nDetails: none"));
+    EXPECT_TRUE(old.outputBytes().contains("Entries: 3\nDetails: none"));
 
     ScriptedConsole hidden;
     EXPECT_EQ(run({u"info"_qs, u"Secret"_qs}, hidden), kExitError);
     EXPECT_NE(hidden.errors().find("lists no volume \"Secret\""), std::string::npos);
     ScriptedConsole shown({u"master"_qs});
     EXPECT_EQ(run({u"info"_qs, u"Secret"_qs, u"--password-stdin"_qs}, shown), kExitSuccess);
-    EXPECT_TRUE(shown.output().contains("Kind: protected\n"));
+    EXPECT_TRUE(shown.outputBytes().contains("Kind: protected\n"));
 }
 
 TEST_F(KobVolumeCommands, RenameTakesTheDetailsAlongAndRefusesWhatTheSaveDialogRefuses) {
@@ -269,17 +242,17 @@ TEST_F(KobVolumeCommands, SearchLinesStayAsTheyWereAndNullEndsThemWithNul) {
     ASSERT_EQ(run({u"search"_qs, u"fotos"_qs}, lines), kExitSuccess);
     const QByteArray expected =
         "[Away]:\\Fotos\\x.jpg\n[Old]:\\Fotos\\two\n[Stick, 1]:\\Fotos\\a \"b\", c.jpg\n";
-    EXPECT_EQ(lines.output(), expected);
+    EXPECT_EQ(lines.outputBytes(), expected);
     ScriptedConsole explicitLines;
     ASSERT_EQ(run({u"search"_qs, u"--format"_qs, u"lines"_qs, u"fotos"_qs}, explicitLines),
               kExitSuccess);
-    EXPECT_EQ(explicitLines.output(), expected);
+    EXPECT_EQ(explicitLines.outputBytes(), expected);
 
     ScriptedConsole nul;
     ASSERT_EQ(run({u"search"_qs, u"-0"_qs, u"line"_qs}, nul), kExitSuccess);
-    EXPECT_EQ(nul.output(), QByteArray("[Stick, 1]:\\line\xEF\x80\x8A"
-                                       "break\\\xC3\xA9t\xC3\xA9.txt") +
-                                QByteArray(1, '\0'));
+    EXPECT_EQ(nul.outputBytes(), QByteArray("[Stick, 1]:\\line\xEF\x80\x8A"
+                                            "break\\\xC3\xA9t\xC3\xA9.txt") +
+                                     QByteArray(1, '\0'));
 
     for (const char16_t* format : {u"csv", u"json"}) {
         ScriptedConsole refused;
@@ -298,7 +271,7 @@ TEST_F(KobVolumeCommands, SearchCsvAndJsonCarryVolumePathAndPosixPath) {
     ScriptedConsole csv;
     ASSERT_EQ(run({u"search"_qs, u"--format"_qs, u"csv"_qs, u"\\"_qs}, csv), kExitSuccess);
     const QByteArray newRoot = test_.posix("media/new");
-    EXPECT_EQ(csv.output(),
+    EXPECT_EQ(csv.outputBytes(),
               "volume,path,posix_path\r\n"
               "Away,G:\\Fotos\\x.jpg,\r\n"
               "Old,D:\\one,\r\n"
@@ -314,8 +287,8 @@ TEST_F(KobVolumeCommands, SearchCsvAndJsonCarryVolumePathAndPosixPath) {
     ScriptedConsole json;
     ASSERT_EQ(run({u"search"_qs, u"--format"_qs, u"json"_qs, u""_qs}, json), kExitSuccess);
     QJsonParseError error{};
-    const QJsonArray array = QJsonDocument::fromJson(json.output(), &error).array();
-    ASSERT_EQ(error.error, QJsonParseError::NoError) << json.output().constData();
+    const QJsonArray array = QJsonDocument::fromJson(json.outputBytes(), &error).array();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << json.outputBytes().constData();
     ASSERT_EQ(array.size(), 6);  // every line of the three listed volumes
     EXPECT_EQ(array[0].toObject().value(u"volume").toString(), u"Away"_qs);
     EXPECT_EQ(array[0].toObject().value(u"path").toString(), u"G:\\Fotos\\x.jpg"_qs);
@@ -330,24 +303,24 @@ TEST_F(KobVolumeCommands, SearchCsvAndJsonCarryVolumePathAndPosixPath) {
     ScriptedConsole none;
     EXPECT_EQ(run({u"search"_qs, u"--format"_qs, u"json"_qs, u"nothing here"_qs}, none),
               kExitNotFound);
-    EXPECT_TRUE(QJsonDocument::fromJson(none.output()).isArray());
+    EXPECT_TRUE(QJsonDocument::fromJson(none.outputBytes()).isArray());
 }
 
 TEST_F(KobVolumeCommands, SearchPosixPrintsPathsOnConnectedMedia) {
     ScriptedConsole posix;
     ASSERT_EQ(run({u"search"_qs, u"--posix"_qs, u"-0"_qs, u"fotos"_qs}, posix), kExitSuccess);
     const QByteArray nul(1, '\0');
-    EXPECT_EQ(posix.output(), "[Away]:\\Fotos\\x.jpg" + nul + "[Old]:\\Fotos\\two" + nul +
-                                  test_.posix("media/new") + "/Fotos/a \"b\", c.jpg" + nul);
+    EXPECT_EQ(posix.outputBytes(), "[Away]:\\Fotos\\x.jpg" + nul + "[Old]:\\Fotos\\two" + nul +
+                                       test_.posix("media/new") + "/Fotos/a \"b\", c.jpg" + nul);
 }
 
 TEST_F(KobVolumeCommands, ASlashInTheSearchTextMatchesTheCataloguesBackslash) {
     ScriptedConsole slash;
     ASSERT_EQ(run({u"search"_qs, u"fotos/t"_qs}, slash), kExitSuccess);
-    EXPECT_EQ(slash.output(), QByteArray("[Old]:\\Fotos\\two\n"));
+    EXPECT_EQ(slash.outputBytes(), QByteArray("[Old]:\\Fotos\\two\n"));
     ScriptedConsole backslash;
     ASSERT_EQ(run({u"search"_qs, u"fotos\\t"_qs}, backslash), kExitSuccess);
-    EXPECT_EQ(backslash.output(), slash.output());
+    EXPECT_EQ(backslash.outputBytes(), slash.outputBytes());
 }
 
 }  // namespace
