@@ -8,22 +8,12 @@
 #include "catalog/settings.h"
 #include "indexing/index_volume_window.h"
 #include "platform/message_box.h"
+#include "platform/ui/display.h"
 #include "platform/ui/qt_message_boxes.h"
 #include "protection/password_dialog.h"
 #include "styles/visual_styles.h"
 
 namespace {
-
-// Without a display the toolkit would fail with its own words; say it in ours.
-bool hasDisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0') {
-            return true;
-        }
-    }
-    return false;
-}
 
 // The main window as the password dialog sees it.
 class MainWindowAsPasswordOwner final : public kob::protection::PasswordDialogOwner {
@@ -43,7 +33,7 @@ private:
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (!hasDisplay()) {
+    if (!kob::platform::displayAvailable()) {
         std::fputs(
             "KOB-DELV needs a display (X11 or Wayland); without one, use the command-line "
             "tool \"kob\" beside it (kob --help).\n",

@@ -15,19 +15,10 @@
 #include "launcher/first_run.h"
 #include "launcher/first_run_window.h"
 #include "platform/message_box.h"
+#include "platform/ui/display.h"
 #include "platform/ui/qt_message_boxes.h"
 
 namespace {
-
-bool hasDisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0') {
-            return true;
-        }
-    }
-    return false;
-}
 
 // Asks for the first master password; whether a catalogue was created.
 bool runFirstRun(int& argc, char** argv) {
@@ -41,7 +32,7 @@ bool runFirstRun(int& argc, char** argv) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (!hasDisplay()) {
+    if (!kob::platform::displayAvailable()) {
         std::fputs(
             "kob-delv needs a display (X11 or Wayland); without one, use the command-line "
             "tool \"kob\" (kob --help).\n",
