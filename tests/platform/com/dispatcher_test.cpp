@@ -525,6 +525,54 @@ TEST(DispatcherBinding, ReadsAThirtyTwoBitResultAsAStatusOnlyWhenNothingIsReturn
     EXPECT_EQ(about.value, Variant());
 }
 
+// Few members take more than a handful of parameters; one that takes many
+// (here ten, more than the call keeps beside it) gets them all, converted and
+// in declaration order, and a by-reference one written back.
+TEST(DispatcherBinding, AMemberOfManyParametersGetsThemAllInOrder) {
+    constexpr DISPID kSum = 0x600300AA;
+    std::vector<ParameterDescription> parameters;
+    for (int i = 0; i < 9; ++i) {
+        parameters.push_back(parameter(u"", VT_I4));
+    }
+    parameters.push_back(parameter(u"Total", VT_I4, true));
+    TypeDescription summing;
+    summing.kind = TypeKind::DispatchInterface;
+    summing.guid = kInterfaceId;
+    summing.functions = {function(u"Sum", kSum, FunctionKind::Method, parameters, VT_BSTR)};
+    TypeLibrary library;
+    library.types = {summing};
+    DispatchTable table(std::make_shared<const TypeLibrary>(std::move(library)), kInterfaceId);
+    table.bind(kSum, FunctionKind::Method, {parameters, VT_BSTR},
+               [](void*, std::span<Variant> arguments, Variant& result) {
+                   QString order;
+                   std::int32_t total = 0;
+                   for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+                       order += QString::number(*arguments[i].int32());
+                       total += *arguments[i].int32();
+                   }
+                   arguments.back() = Variant::fromInt32(total);  // written back by the call
+                   result = Variant::fromString(order);
+                   return S_OK;
+               });
+    ASSERT_TRUE(table.problems().isEmpty()) << table.problems().join(u'\n').toStdString();
+
+    std::int32_t total = 0;
+    // Last first, as Invoke takes them; 16-bit values converted to the declared 32.
+    std::vector<Variant> lastFirst{Variant::byRef(&total)};
+    for (int i = 9; i >= 1; --i) {
+        lastFirst.push_back(Variant::fromInt16(static_cast<std::int16_t>(i)));
+    }
+    DISPPARAMS call;
+    call.rgvarg = lastFirst.data();
+    call.cArgs = static_cast<std::uint32_t>(lastFirst.size());
+    Variant result;
+    ASSERT_EQ(
+        table.invoke(nullptr, kSum, GUID{}, DISPATCH_METHOD, &call, &result, nullptr, nullptr),
+        S_OK);
+    EXPECT_EQ(result, Variant::fromString(u"123456789"_qs));
+    EXPECT_EQ(total, 45);
+}
+
 TEST(DispatcherBinding, ReportsAMissingInterface) {
     const GUID absent{0xDEAD, 0, 0, {}};
     Dispatcher<Probe> dispatcher(probeLibrary(), absent);
