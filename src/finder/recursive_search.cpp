@@ -27,15 +27,10 @@ void showOutOfMemory() {
 // Appends the file list's names with the folder list's path before them;
 // false when the result list could take no more.
 bool appendFolderFiles(FinderModel& model) {
-    ResultList& results = model.results();
-    // One path for all of the folder's files: the folder's part is written once.
-    QString path = childPath(model.folders().path(), u"");
-    const qsizetype folderPart = path.size();
-    return model.files().visitNames([&](QStringView name) {
-        path.truncate(folderPart);
-        path.append(name);
-        return results.append(path);
-    });
+    // The folder's part of the paths is written once.
+    const QString folder = childPath(model.folders().path(), u"");
+    ResultList::FolderBatch batch(model.results(), folder);
+    return model.files().visitNames([&batch](QStringView name) { return batch.append(name); });
 }
 
 // The walk of one folder, which the folder list shows when it is called;

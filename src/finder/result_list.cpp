@@ -13,6 +13,22 @@ std::size_t at(std::int32_t index) {
     return static_cast<std::size_t>(index);
 }
 
+// How many characters two texts share at their start, compared four at a
+// time: entries share most of their start (the folder).
+qsizetype sharedStart(QStringView a, QStringView b) {
+    const qsizetype most = std::min(a.size(), b.size());
+    const char16_t* first = a.utf16();
+    const char16_t* second = b.utf16();
+    qsizetype shared = 0;
+    while (shared + 4 <= most && std::memcmp(first + shared, second + shared, 8) == 0) {
+        shared += 4;
+    }
+    while (shared < most && first[shared] == second[shared]) {
+        ++shared;
+    }
+    return shared;
+}
+
 }  // namespace
 
 bool ResultList::append(QStringView entry) {
@@ -23,33 +39,34 @@ bool ResultList::append(QStringView entry) {
 }
 
 bool ResultList::appendUnchecked(QStringView entry) {
-    const std::int32_t index = listCount();
-    qsizetype shared = 0;
-    if (index % kWholeEvery != 0) {
-        // Entries share most of their start (the folder): compared four
-        // characters at a time.
-        const qsizetype most = std::min(entry.size(), last_.size());
-        const char16_t* now = entry.utf16();
-        const char16_t* before = QStringView(last_).utf16();
-        while (shared + 4 <= most && std::memcmp(now + shared, before + shared, 8) == 0) {
-            shared += 4;
-        }
-        while (shared < most && now[shared] == before[shared]) {
-            ++shared;
-        }
+    const qsizetype shared = listCount() % kWholeEvery != 0 ? sharedStart(entry, last_) : 0;
+    if (!store(shared, entry.sliced(shared), {})) {
+        return false;
     }
-    const QStringView rest = entry.sliced(shared);
-    if (text_.size() + static_cast<std::size_t>(rest.size()) >
-        std::numeric_limits<std::uint32_t>::max()) {
+    try {
+        last_.truncate(shared);
+        last_.append(entry.sliced(shared));
+    } catch (const std::bad_alloc&) {
+        text_.resize(starts_.back());
+        starts_.pop_back();
+        shared_.pop_back();
+        return false;
+    }
+    return true;
+}
+
+bool ResultList::store(qsizetype shared, QStringView restStart, QStringView restEnd) {
+    const std::size_t restSize = static_cast<std::size_t>(restStart.size() + restEnd.size());
+    if (text_.size() + restSize > std::numeric_limits<std::uint32_t>::max()) {
         return false;
     }
     const std::size_t textBefore = text_.size();
+    const std::int32_t index = listCount();
     try {
-        text_.insert(text_.end(), rest.utf16(), rest.utf16() + rest.size());
+        text_.insert(text_.end(), restStart.utf16(), restStart.utf16() + restStart.size());
+        text_.insert(text_.end(), restEnd.utf16(), restEnd.utf16() + restEnd.size());
         starts_.push_back(static_cast<std::uint32_t>(textBefore));
         shared_.push_back(static_cast<std::uint32_t>(shared));
-        last_.truncate(shared);
-        last_.append(rest);
     } catch (const std::bad_alloc&) {
         text_.resize(textBefore);
         starts_.resize(at(index));
@@ -57,6 +74,50 @@ bool ResultList::appendUnchecked(QStringView entry) {
         return false;
     }
     return true;
+}
+
+bool ResultList::FolderBatch::append(QStringView name) {
+    ResultList& list = list_;
+    if (list.listCount() >= list.limit_) {
+        return false;
+    }
+    const qsizetype folderSize = folder_.size();
+    qsizetype shared = 0;
+    if (list.listCount() % kWholeEvery != 0) {
+        if (appended_) {
+            // The entry before is this folder's too.
+            shared = folderSize + sharedStart(name, lastName_);
+        } else {
+            shared = sharedStart(folder_, list.last_);
+            if (shared == folderSize) {
+                shared += sharedStart(name, QStringView(list.last_).sliced(folderSize));
+            }
+        }
+    }
+    const bool stored = shared < folderSize
+                            ? list.store(shared, folder_.sliced(shared), name)
+                            : list.store(shared, name.sliced(shared - folderSize), {});
+    if (!stored) {
+        return false;
+    }
+    lastName_ = name;
+    appended_ = true;
+    return true;
+}
+
+ResultList::FolderBatch::~FolderBatch() {
+    if (!appended_) {
+        return;
+    }
+    try {
+        list_.last_.resize(folder_.size() + lastName_.size());
+        QChar* out = std::copy(folder_.begin(), folder_.end(), list_.last_.data());
+        std::copy(lastName_.begin(), lastName_.end(), out);
+    } catch (const std::bad_alloc&) {
+        // The next entry is then stored whole: it shares nothing with an
+        // empty last entry.
+        list_.last_.clear();
+    }
 }
 
 void ResultList::clear() {

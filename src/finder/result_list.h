@@ -31,6 +31,28 @@ public:
     bool append(QStringView entry);
     void clear();
 
+    // Appends entries that all start with one folder's path (a walk appends
+    // a folder's files one after the other): what append(folder + name)
+    // gives for each name, without building each path or comparing its
+    // folder part again. The names handed to append() must outlive the
+    // batch; the list reads as usual once the batch is gone.
+    class FolderBatch {
+    public:
+        FolderBatch(ResultList& list, QStringView folder) : list_(list), folder_(folder) {}
+        ~FolderBatch();
+        FolderBatch(const FolderBatch&) = delete;
+        FolderBatch& operator=(const FolderBatch&) = delete;
+
+        // As ResultList::append(folder + name).
+        bool append(QStringView name);
+
+    private:
+        ResultList& list_;
+        QStringView folder_;
+        QStringView lastName_;  // the name last appended in this batch
+        bool appended_ = false;
+    };
+
     std::int32_t listCount() const { return static_cast<std::int32_t>(starts_.size()); }
     // All entries, in order (rebuilt; for checks and small lists).
     QStringList entries() const;
@@ -59,6 +81,9 @@ private:
     void rebuild(std::int32_t index, QString& out, bool fromPrevious) const;
     QStringView restOf(std::int32_t index) const;
     bool appendUnchecked(QStringView entry);
+    // Stores an entry by what it shares with the one before and its rest,
+    // given in up to two pieces; last_ is left to the caller.
+    bool store(qsizetype shared, QStringView restStart, QStringView restEnd);
 
     std::vector<char16_t> text_;         // each entry's rest, one after another
     std::vector<std::uint32_t> starts_;  // where each entry's rest starts in text_

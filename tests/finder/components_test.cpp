@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <utility>
+#include <vector>
+
 #include "finder/drive_list.h"
 #include "finder/errors.h"
 #include "finder/file_list.h"
@@ -189,9 +192,9 @@ TEST(ResultListTest, HandsBackEveryEntryExactlyInAnyOrder) {
         for (int file = 0; file < 37; ++file) {
             appended.append(path + u"\\doc" + QString::number(file) + u".txt");
         }
-        appended.append(path);             // a prefix of the one before
-        appended.append(path);             // equal to the one before
-        appended.append(QString());        // empty
+        appended.append(path);              // a prefix of the one before
+        appended.append(path);              // equal to the one before
+        appended.append(QString());         // empty
         appended.append(u"\U0001F600"_qs);  // shorter than everything before it
     }
     ResultList results;
@@ -224,6 +227,59 @@ TEST(ResultListTest, HandsBackEveryEntryExactlyInAnyOrder) {
     }
     EXPECT_EQ(results.list(286), appended[286]);
     EXPECT_EQ(results.list(0), appended[0]);
+}
+
+// A folder's files appended as a batch read back exactly as the same paths
+// appended one by one: whatever the folder shares with the entry before it
+// (all of it, part of it, more than it), names sharing starts, empty names,
+// batches that cross the entries kept whole, and plain appends in between.
+TEST(ResultListTest, AFolderBatchGivesWhatAppendingEachPathGives) {
+    const QString lone = QString(QChar(0xDC00));
+    const std::vector<std::pair<QString, QStringList>> folders = {
+        {u"D:\\a\\"_qs, {u"x"_qs, u"xy"_qs, u"xyz"_qs, u"x"_qs, QString(), u"b\u00e9"_qs}},
+        {u"D:\\a\\"_qs, {u"x"_qs, u"x"_qs}},             // the same folder again
+        {u"D:\\a\\x\\"_qs, {u"one"_qs, u"onerous"_qs}},  // extends the last entry
+        {u"D:\\"_qs, {u"a"_qs, u"a\\x\\one"_qs}},        // a prefix of it
+        {u"D:\\b" + lone + u"\\"_qs, {lone, lone + lone, u"q"_qs}},
+        {QString(), {u"plain"_qs, u"plainer"_qs}},  // no folder part
+        {u"E:\\"_qs, {}},                           // no files
+    };
+    ResultList batched;
+    ResultList oneByOne;
+    QStringList expected;
+    for (int round = 0; round < 9; ++round) {  // 216 entries: three entries kept whole
+        for (const auto& [folder, names] : folders) {
+            {
+                ResultList::FolderBatch batch(batched, folder);
+                for (const QString& name : names) {
+                    const QString path = folder + name;
+                    ASSERT_TRUE(batch.append(name));
+                    ASSERT_TRUE(oneByOne.append(path));
+                    expected.append(path);
+                }
+            }
+            const QString between = u"D:\\a\\x" + QString::number(round);
+            ASSERT_TRUE(batched.append(between));
+            ASSERT_TRUE(oneByOne.append(between));
+            expected.append(between);
+        }
+    }
+    EXPECT_EQ(oneByOne.entries(), expected);
+    EXPECT_EQ(batched.entries(), expected);
+    for (std::int32_t index = batched.listCount() - 1; index >= 0; --index) {
+        ASSERT_EQ(batched.list(index), expected[index]) << index;
+    }
+
+    // A full list takes no more from a batch, and keeps what it took.
+    ResultList limited;
+    limited.setLimit(2);
+    {
+        ResultList::FolderBatch batch(limited, u"C:\\f\\");
+        EXPECT_TRUE(batch.append(u"1"));
+        EXPECT_TRUE(batch.append(u"2"));
+        EXPECT_FALSE(batch.append(u"3"));
+    }
+    EXPECT_EQ(limited.entries(), (QStringList{u"C:\\f\\1"_qs, u"C:\\f\\2"_qs}));
 }
 
 TEST(ResultListTest, KeepsOrderAndNeverFailsOnEntriesItDoesNotHave) {
