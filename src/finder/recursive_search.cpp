@@ -74,10 +74,10 @@ std::int16_t searchFolder(FinderModel& model, const QString folder, const QStrin
         showOutOfMemory();
         return kStopped;
     }
-    model.reader().forget(folder);  // never entered again in this walk
     if (!returnTo.isEmpty()) {
+        model.reader().forget(folder);  // never entered again in this walk
         folders.setPath(returnTo);
-    }
+    }  // the starting folder is the file list's again once the walk is done
     return kWalked;
 }
 

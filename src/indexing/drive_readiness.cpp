@@ -1,9 +1,6 @@
 #include "indexing/drive_readiness.h"
 
-#include <QStringList>
-
 #include "platform/files.h"
-#include "platform/name_pattern.h"
 #include "platform/system.h"
 
 namespace kob::indexing {
@@ -14,8 +11,9 @@ bool driveIsReady(QStringView driveEntry) {
     }
     // A medium put in since the drives were last read counts.
     platform::system().refreshDrives();
-    QStringList names;
-    return !platform::listFolder(driveEntry.left(2), platform::NamePattern(u"*"), {}, names);
+    // Opening the folder to list it tells as much as listing it, and a
+    // drive's root may hold many thousands of entries.
+    return !platform::checkFolderListable(driveEntry.left(2));
 }
 
 }  // namespace kob::indexing

@@ -7,8 +7,9 @@
 
 namespace kob::indexing {
 
-// Reads the drives afresh and lists the current folder of the entry's drive. An empty folder is
-// ready; a drive without a medium, not mounted or unreadable is not.
+// Reads the drives afresh and checks that the current folder of the entry's
+// drive can be listed. An empty folder is ready; a drive without a medium,
+// not mounted or unreadable is not.
 bool driveIsReady(QStringView driveEntry);
 
 }  // namespace kob::indexing

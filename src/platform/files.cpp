@@ -172,6 +172,23 @@ std::error_code createFolder(QStringView path, mode_t mode) {
     return system().files().createFolder(posix, mode);
 }
 
+std::error_code checkFolderListable(QStringView folder) {
+    QByteArray posix;
+    if (const auto error = posixPathOf(folder, posix)) {
+        return error;
+    }
+    FileBackend& files = system().files();
+    NodeStatus self;
+    if (const auto error = files.status(posix, self)) {
+        return error;
+    }
+    if (self.type != NodeType::Folder) {
+        return std::make_error_code(std::errc::not_a_directory);
+    }
+    Descriptor opened;
+    return files.openFolder(posix, opened);
+}
+
 std::error_code listFolder(QStringView folder, const NamePattern& pattern,
                            const ListingOptions& options, QStringList& names) {
     QByteArray posix;

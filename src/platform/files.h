@@ -48,6 +48,11 @@ KOB_PLATFORM_EXPORT bool folderExists(QStringView path);
 [[nodiscard]] KOB_PLATFORM_EXPORT std::error_code createFolder(QStringView path,
                                                                mode_t mode = 0777);
 
+// Whether a folder could be listed now: it exists, is a folder, and opens
+// for listing. What listFolder() would find out before it reads a name, at
+// a cost that does not grow with the folder.
+[[nodiscard]] KOB_PLATFORM_EXPORT std::error_code checkFolderListable(QStringView folder);
+
 struct ListingOptions {
     bool files = true;              // files, read-only and archive ones included
     bool onlyRegularFiles = false;  // of the files, only regular ones and links to them

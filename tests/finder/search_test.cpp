@@ -321,8 +321,9 @@ TEST_F(SearchTest, EachWalkReadsEveryFolderOnceAndNoWalkReusesAnEarlierOne) {
     const long before = model().reader().diskReads();
     search(model(), u"*.*"_qs);
     EXPECT_EQ(model().results().listCount(), 200);
-    // 201 folders, read once each; the pattern's refresh of the start reads it once more.
-    EXPECT_LE(model().reader().diskReads() - before, 203);
+    // 201 folders, read once each: the pattern's refresh reads the start,
+    // and the file list's return to it at the end reuses that.
+    EXPECT_EQ(model().reader().diskReads() - before, 201);
 
     // The next walk sees what changed since: a drive walked again and again
     // until a file appears.

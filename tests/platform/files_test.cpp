@@ -148,6 +148,38 @@ TEST(Files, FailuresReachTheCaller) {
     EXPECT_EQ(replaceFile(u"D:\\nowhere\\v.txt", "x"), std::errc::no_such_file_or_directory);
 }
 
+// The readiness check fails exactly where a listing would, without reading
+// a name.
+TEST(Files, AFolderIsListableWhereAListingWouldSucceed) {
+    TestSystem test;
+    test.writeFile("d/Full/a.txt", "x");
+    test.writeFile("d/file.txt", "x");
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(test.posix("d/Empty"))));
+    ASSERT_TRUE(QFile::link(QFile::decodeName(test.posix("d/Full")),
+                            QFile::decodeName(test.posix("d/Link"))));
+    test.files().failOn(Operation::ReadFolder, test.posix("c"), std::errc::permission_denied);
+    const struct {
+        const char16_t* folder;
+        std::error_code expected;
+    } cases[] = {
+        {u"D:\\Full", {}},
+        {u"D:\\Empty", {}},
+        {u"D:", {}},
+        {u"D:\\nowhere", std::make_error_code(std::errc::no_such_file_or_directory)},
+        {u"D:\\file.txt", std::make_error_code(std::errc::not_a_directory)},
+        {u"D:\\Link", std::make_error_code(std::errc::not_a_directory)},
+        {u"C:\\", std::make_error_code(std::errc::permission_denied)},
+    };
+    for (const auto& row : cases) {
+        const QStringView folder(row.folder);
+        QStringList names;
+        const std::error_code listed = listFolder(folder, NamePattern(u"*"), everyFile(), names);
+        EXPECT_EQ(checkFolderListable(folder), row.expected) << folder.toString().toStdString();
+        EXPECT_EQ(static_cast<bool>(listed), static_cast<bool>(row.expected))
+            << folder.toString().toStdString();
+    }
+}
+
 TEST(Files, SymbolicLinksAreFilesNeverFolders) {
     TestSystem test;
     test.writeFile("d/Real/inside.txt", "x");
