@@ -1,181 +1,19 @@
 #include "folder_reader.h"
 
-#include <algorithm>
-#include <array>
 #include <functional>
+#include <new>
 #include <string_view>
 #include <system_error>
-#include <vector>
 
 #include "errors.h"
+#include "folder_listing.h"
 #include "folder_path.h"
+#include "folder_read_ahead.h"
 #include "platform/file_backend.h"
-#include "platform/name_mapping.h"
 #include "platform/paths.h"
 #include "platform/system.h"
 
 namespace kob::finder {
-namespace {
-
-constexpr char16_t foldedAscii(char16_t c) {
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
-}
-
-// For each byte of a POSIX name: 0 unless it is printable ASCII that the name
-// mapping leaves as it is (a plain byte), else the byte with case folded.
-constexpr std::array<unsigned char, 256> kPlainFolded = [] {
-    std::array<unsigned char, 256> table{};
-    for (unsigned char c = 0x20; c <= 0x7e; ++c) {
-        table[c] = static_cast<unsigned char>(foldedAscii(c));
-    }
-    for (const char mapped : {'\\', ':', '*', '?', '"', '<', '>', '|'}) {
-        table[static_cast<unsigned char>(mapped)] = 0;
-    }
-    return table;
-}();
-
-// Where a listed name goes in name order. A plain name (plain bytes only)
-// compares without Qt's case folding tables: first by its first eight
-// characters folded, packed into one number (the first one highest, zeros
-// after a shorter name, which sorts first as no plain byte is zero). Small,
-// as sorting moves it about.
-struct SortKey {
-    std::uint64_t prefix = 0;
-    std::uint32_t entry = 0;  // its place in the listing
-    bool plain = false;
-};
-
-// Appends the Windows form of a listed name to names, giving where it lies
-// there, and gives its sort key.
-SortKey keyOf(std::string_view posixName, std::uint32_t entry, QString& names,
-              FolderContents::Span& name) {
-    SortKey key;
-    key.entry = entry;
-    key.plain = true;
-    for (std::size_t at = 0; at < posixName.size(); ++at) {
-        const unsigned char folded = kPlainFolded[static_cast<unsigned char>(posixName[at])];
-        key.plain = key.plain && folded != 0;
-        if (at < 8) {
-            key.prefix |= std::uint64_t{folded} << (56 - 8 * at);
-        }
-    }
-    name.offset = names.size();
-    // A plain name maps to itself, so the general mapping's decoding is spared.
-    if (key.plain) {
-        names.append(QLatin1StringView(posixName.data(), static_cast<qsizetype>(posixName.size())));
-    } else {
-        names.append(platform::windowsNameFromPosix(posixName));
-    }
-    name.size = names.size() - name.offset;
-    return key;
-}
-
-// QString::compare(Qt::CaseInsensitive) for two ASCII strings: case folding
-// turns only A to Z into a to z there.
-int compareAsciiIgnoringCase(QStringView a, QStringView b) {
-    const qsizetype common = std::min(a.size(), b.size());
-    for (qsizetype at = 0; at < common; ++at) {
-        const char16_t foldedA = foldedAscii(a[at].unicode());
-        const char16_t foldedB = foldedAscii(b[at].unicode());
-        if (foldedA != foldedB) {
-            return foldedA < foldedB ? -1 : 1;
-        }
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-// Name order ignoring case, and names that differ only in case in their
-// exact order, so that the order never depends on the listing's.
-class NameOrder {
-public:
-    NameOrder(const QString& names, const std::vector<FolderContents::Span>& spans)
-        : names_(names), spans_(spans) {}
-
-    bool operator()(const SortKey& a, const SortKey& b) const {
-        const bool plain = a.plain && b.plain;
-        if (plain && a.prefix != b.prefix) {
-            return a.prefix < b.prefix;
-        }
-        const QStringView nameA = nameOf(a);
-        const QStringView nameB = nameOf(b);
-        const int folded = plain ? compareAsciiIgnoringCase(nameA, nameB)
-                                 : nameA.compare(nameB, Qt::CaseInsensitive);
-        return folded != 0 ? folded < 0 : nameA.compare(nameB, Qt::CaseSensitive) < 0;
-    }
-
-private:
-    QStringView nameOf(const SortKey& key) const {
-        const FolderContents::Span span = spans_[key.entry];
-        return names_.sliced(span.offset, span.size);
-    }
-
-    QStringView names_;
-    const std::vector<FolderContents::Span>& spans_;
-};
-
-QByteArray childPosixPath(const QByteArray& folder, QByteArrayView name) {
-    const bool separator = !folder.endsWith('/');
-    QByteArray path(folder.size() + (separator ? 1 : 0) + name.size(), Qt::Uninitialized);
-    char* out = std::copy(folder.begin(), folder.end(), path.data());
-    if (separator) {
-        *out++ = '/';
-    }
-    std::copy(name.begin(), name.end(), out);
-    return path;
-}
-
-}  // namespace
-
-struct FolderReader::ListingRoom {
-    std::vector<platform::FolderEntry> entries;
-    std::vector<FolderContents::Span> names;  // each entry's, in the order of entries
-    std::vector<SortKey> folders;
-    std::vector<SortKey> files;
-
-    // Reads the open folder at a POSIX path whose device is known into out.
-    com::HRESULT read(const platform::Descriptor& open, const QByteArray& posix, dev_t device,
-                      FolderContents& out);
-};
-
-com::HRESULT FolderReader::ListingRoom::read(const platform::Descriptor& open,
-                                             const QByteArray& posix, dev_t device,
-                                             FolderContents& out) {
-    if (platform::system().files().readOpenFolder(open, posix, entries)) {
-        return kPathNotFound;
-    }
-    // No name has more UTF-16 units than bytes.
-    std::size_t bytes = 0;
-    for (const platform::FolderEntry& entry : entries) {
-        bytes += entry.name.size();
-    }
-    QString windowsNames;
-    if (bytes > 0) {
-        windowsNames.reserve(static_cast<qsizetype>(bytes));
-    }
-    names.resize(entries.size());
-    folders.clear();
-    files.clear();
-    for (std::uint32_t index = 0; index < entries.size(); ++index) {
-        const platform::FolderEntry& entry = entries[index];
-        const SortKey key = keyOf(entry.name, index, windowsNames, names[index]);
-        (entry.type == platform::NodeType::Folder ? folders : files).push_back(key);
-    }
-    const NameOrder order(windowsNames, names);
-    std::sort(folders.begin(), folders.end(), order);
-    std::sort(files.begin(), files.end(), order);
-
-    out.posixPath = posix;
-    out.device = device;
-    out.setNames(std::move(windowsNames));
-    for (const SortKey& file : files) {
-        out.addFile(names[file.entry]);
-    }
-    for (const SortKey& folder : folders) {
-        const platform::FolderEntry& entry = entries[folder.entry];
-        out.addFolderEntry(names[folder.entry], childPosixPath(posix, entry.name), entry.device);
-    }
-    return com::S_OK;
-}
 
 const QStringList& FolderContents::files() const {
     if (!filesList_) {
@@ -211,19 +49,25 @@ FolderContents::~FolderContents() {
 bool FolderContents::isSubfolder(qsizetype index) const {
     const Entry& entry = entries_.at(toSize(index));
     if (entry.kind == Kind::Unknown) {
-        const platform::FileBackend& files = platform::system().files();
-        platform::NodeStatus status;
-        // Relative to this folder while it is held: no path to resolve, and
-        // none too long to be resolved.
-        const std::error_code error =
-            descriptor_.valid()
-                ? files.statusInFolder(descriptor_, entryPosixName(entry), entry.posixPath, status)
-                : files.status(entry.posixPath, status);
-        const bool mounted =
-            !error && status.type == platform::NodeType::Folder && status.device != device;
-        entry.kind = mounted ? Kind::MountPoint : Kind::Subfolder;
+        entry.kind = lookUpSubfolder(index) ? Kind::Subfolder : Kind::MountPoint;
     }
     return entry.kind == Kind::Subfolder;
+}
+
+bool FolderContents::lookUpSubfolder(qsizetype index) const {
+    const Entry& entry = entries_.at(toSize(index));
+    if (entry.listed != Kind::Unknown) {
+        return entry.listed == Kind::Subfolder;
+    }
+    const platform::FileBackend& files = platform::system().files();
+    platform::NodeStatus status;
+    // Relative to this folder while it is held: no path to resolve, and none
+    // too long to be resolved.
+    const std::error_code error =
+        descriptor_.valid()
+            ? files.statusInFolder(descriptor_, entryPosixName(entry), entry.posixPath, status)
+            : files.status(entry.posixPath, status);
+    return error || status.type != platform::NodeType::Folder || status.device == device;
 }
 
 QByteArrayView FolderContents::entryPosixName(const Entry& entry) const {
@@ -231,7 +75,14 @@ QByteArrayView FolderContents::entryPosixName(const Entry& entry) const {
     return QByteArrayView(entry.posixPath).sliced(start);
 }
 
-void FolderContents::holdDescriptor(platform::Descriptor descriptor, std::shared_ptr<int> held) {
+void FolderContents::holdDescriptor(platform::Descriptor descriptor,
+                                    std::shared_ptr<std::atomic<int>> held) {
+    if (entries_.empty()) {
+        // Nothing below it to open: closed now, where it was read. Most
+        // folders of a drive are such, and closing a folder that was listed
+        // frees what the kernel built to list it, best on the same core.
+        return;
+    }
     descriptor_ = std::move(descriptor);
     held_ = std::move(held);
     ++*held_;
@@ -304,12 +155,13 @@ void FolderContents::addFolderEntry(Span name, QByteArray entryPath,
     entry.name = name;
     entry.posixPath = std::move(entryPath);
     if (entryDevice) {
-        entry.kind = *entryDevice == device ? Kind::Subfolder : Kind::MountPoint;
+        entry.listed = *entryDevice == device ? Kind::Subfolder : Kind::MountPoint;
+        entry.kind = entry.listed;
     }
     folders_.reset();
 }
 
-FolderReader::FolderReader() : room_(std::make_unique<ListingRoom>()) {}
+FolderReader::FolderReader() : listing_(std::make_unique<FolderListing>()) {}
 
 FolderReader::~FolderReader() = default;
 
@@ -347,7 +199,7 @@ com::HRESULT FolderReader::read(const QString& path, std::shared_ptr<const Folde
     auto contents = std::make_shared<FolderContents>();
     contents->scope = scope_;
     contents->inode = self.inode;
-    if (const com::HRESULT result = room_->read(folder, posix, self.device, *contents);
+    if (const com::HRESULT result = listing_->read(folder, posix, self.device, *contents);
         com::FAILED(result)) {
         return result;
     }
@@ -355,6 +207,9 @@ com::HRESULT FolderReader::read(const QString& path, std::shared_ptr<const Folde
     // descriptor, so every folder below can be reached from it.
     contents->holdDescriptor(std::move(folder), heldDescriptors_);
     keep(path, contents);
+    if (readAhead_ && scope_ != 0) {
+        readAhead_->expect(contents);
+    }
     out = std::move(contents);
     return com::S_OK;
 }
@@ -362,12 +217,31 @@ com::HRESULT FolderReader::read(const QString& path, std::shared_ptr<const Folde
 com::HRESULT FolderReader::readSubfolder(const FolderContents& parent, qsizetype index,
                                          const QString& path,
                                          std::shared_ptr<const FolderContents>& out) {
-    if (index < 0 || index >= parent.folderEntryCount() || !parent.isSubfolder(index)) {
+    if (index < 0 || index >= parent.folderEntryCount()) {
+        return kPathNotFound;
+    }
+    const bool inScope = scope_ != 0 && parent.scope == scope_;
+    if (inScope && readAhead_) {
+        if (std::optional<FolderReadAhead::Taken> taken = readAhead_->take(parent, index)) {
+            if (taken->outcome == FolderReadAhead::Outcome::NotSubfolder) {
+                return kPathNotFound;
+            }
+            ++diskReads_;
+            if (taken->outcome == FolderReadAhead::Outcome::Failed) {
+                return kPathNotFound;
+            }
+            keep(path, taken->contents);
+            readAhead_->expect(taken->contents);
+            out = std::move(taken->contents);
+            return com::S_OK;
+        }
+    }
+    if (!parent.isSubfolder(index)) {
         return kPathNotFound;
     }
     // Outside the scope it was read in, what the parent knows may be stale:
     // a drive may have moved since.
-    if (scope_ == 0 || parent.scope != scope_) {
+    if (!inScope) {
         return read(path, out);
     }
     if (auto found = reused(path)) {
@@ -393,7 +267,7 @@ com::HRESULT FolderReader::readSubfolder(const FolderContents& parent, qsizetype
         contents->inode = self.inode;
     }
     // Not a mount point, so on the parent's device.
-    if (const com::HRESULT result = room_->read(folder, posix, parent.device, *contents);
+    if (const com::HRESULT result = listing_->read(folder, posix, parent.device, *contents);
         com::FAILED(result)) {
         return result;
     }
@@ -405,6 +279,9 @@ com::HRESULT FolderReader::readSubfolder(const FolderContents& parent, qsizetype
         contents->reachThrough(parent, name);
     }
     keep(path, contents);
+    if (readAhead_) {
+        readAhead_->expect(contents);  // only one that holds its descriptor is read from
+    }
     out = std::move(contents);
     return com::S_OK;
 }
@@ -430,18 +307,39 @@ void FolderReader::keep(const QString& path,
     }
 }
 
+void FolderReader::forget(const QString& path) {
+    const auto found = reused_.find(path);
+    if (found == reused_.end()) {
+        return;
+    }
+    if (readAhead_) {
+        readAhead_->forget(*found->second);
+    }
+    reused_.erase(found);
+}
+
 FolderReader::ReuseScope::ReuseScope(FolderReader& reader) : reader_(reader) {
     if (reader_.scopes_++ == 0) {
         reader_.reused_.clear();
         reader_.scope_ = ++reader_.scopesBegun_;
+        if (platform::system().files().readsFoldersFromAnyThread()) {
+            try {
+                // Half the descriptors at most: the rest are the walk's own.
+                reader_.readAhead_ = std::make_unique<FolderReadAhead>(
+                    reader_.scope_, reader_.heldDescriptors_, kMaxHeldDescriptors / 2);
+            } catch (const std::bad_alloc&) {
+                // The walk reads alone.
+            }
+        }
     }
 }
 
 FolderReader::ReuseScope::~ReuseScope() {
     if (--reader_.scopes_ == 0) {
+        reader_.readAhead_.reset();
         reader_.reused_.clear();
         reader_.scope_ = 0;
-        reader_.room_ = std::make_unique<ListingRoom>();  // as small again as before the walk
+        reader_.listing_ = std::make_unique<FolderListing>();  // as small again as before the walk
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,6 +25,9 @@
 #include "platform/file_backend.h"
 
 namespace kob::finder {
+
+class FolderListing;
+class FolderReadAhead;
 
 // One folder's entries, each list in name order ignoring case, as Windows
 // names. Hidden and system entries are included; symbolic links are files
@@ -68,6 +72,9 @@ public:
     // is no folder any more, stays a subfolder as the folder was read with
     // it (and then fails to open).
     bool isSubfolder(qsizetype index) const;
+    // The same, looked up afresh and not kept: the read-ahead's thread asks
+    // this while the walk's own thread may be asking isSubfolder().
+    bool lookUpSubfolder(qsizetype index) const;
     // Where a folder entry lies on the disk.
     const QByteArray& entryPosixPath(qsizetype index) const {
         return entries_.at(toSize(index)).posixPath;
@@ -86,8 +93,9 @@ public:
     // How the folder is reached again to open its entries: its own open
     // descriptor, counted in held (the reader's count of descriptors held);
     // or, once the reader holds as many as it may, the nearest folder above
-    // with one and the names from there down, each opened in turn.
-    void holdDescriptor(platform::Descriptor descriptor, std::shared_ptr<int> held);
+    // with one and the names from there down, each opened in turn. A folder
+    // without folder entries holds none: it has nothing to open.
+    void holdDescriptor(platform::Descriptor descriptor, std::shared_ptr<std::atomic<int>> held);
     void reachThrough(const FolderContents& parent, QByteArrayView name);
     bool holdsDescriptor() const { return descriptor_.valid(); }
 
@@ -108,7 +116,8 @@ private:
     struct Entry {
         Span name;
         QByteArray posixPath;
-        mutable Kind kind = Kind::Unknown;  // looked up on demand
+        Kind listed = Kind::Unknown;        // as the listing knew it; never changes
+        mutable Kind kind = Kind::Unknown;  // looked up on demand, by one thread
     };
 
     static std::size_t toSize(qsizetype index) { return static_cast<std::size_t>(index); }
@@ -126,12 +135,12 @@ private:
     [[nodiscard]] std::error_code reopen(platform::Descriptor& out) const;
 
     platform::Descriptor descriptor_;
-    std::shared_ptr<int> held_;
+    std::shared_ptr<std::atomic<int>> held_;
     std::shared_ptr<const FolderContents> anchor_;
     QByteArray fromAnchor_;  // names below anchor_, each after a '/'
 
     // Made on demand: the contents are const to their holders, which all
-    // share them on one thread.
+    // share them on one thread (the read-ahead's reads none of these).
     mutable std::optional<QStringList> filesList_;
     mutable std::optional<QStringList> folders_;
 };
@@ -163,6 +172,9 @@ public:
 
     // While alive, each folder is read once; the first scope starts afresh
     // and the end of the last one forgets everything read. Scopes nest.
+    // While one is alive, and the file backend allows it, the subfolders a
+    // walk enters are read ahead of it on a second thread (see
+    // folder_read_ahead.h); readSubfolder() gives the same either way.
     class ReuseScope {
     public:
         explicit ReuseScope(FolderReader& reader);
@@ -176,7 +188,7 @@ public:
 
     // Lets go of what was read of a folder in this scope: the walk is done
     // with it, so what the walk holds stays as small as the path it is on.
-    void forget(const QString& path) { reused_.erase(path); }
+    void forget(const QString& path);
 
     // How many folders' descriptors are held open at once at most; those
     // read beyond are reached through the deepest one held above them. A
@@ -204,10 +216,11 @@ private:
     };
     std::unordered_map<QString, std::shared_ptr<const FolderContents>, PathHash> reused_;
     // How many descriptors the contents read hold now.
-    std::shared_ptr<int> heldDescriptors_ = std::make_shared<int>(0);
+    std::shared_ptr<std::atomic<int>> heldDescriptors_ = std::make_shared<std::atomic<int>>(0);
     // Room to list a folder in, kept from one folder to the next.
-    struct ListingRoom;
-    std::unique_ptr<ListingRoom> room_;
+    std::unique_ptr<FolderListing> listing_;
+    // While a scope is alive, when the file backend allows it.
+    std::unique_ptr<FolderReadAhead> readAhead_;
 };
 
 }  // namespace kob::finder

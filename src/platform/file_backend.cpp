@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <typeinfo>
 
 namespace kob::platform {
 namespace {
@@ -361,6 +362,10 @@ std::error_code FileBackend::statusInFolder(const Descriptor& folder, QByteArray
     }
     out = statusOf(st);
     return {};
+}
+
+bool FileBackend::readsFoldersFromAnyThread() const {
+    return typeid(*this) == typeid(FileBackend);
 }
 
 bool FileBackend::canEnterFolder(const QByteArray& path) const {

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -142,17 +143,19 @@ TEST_F(HostileWalkTest, ATreeDeeperThanTheHeldDescriptorsIsWalkedWhole) {
 TEST_F(HostileWalkTest, AFolderSwappedForALinkMidWalkNeverLeadsOutOfTheDrive) {
     struct Case {
         const char* swapBefore;  // the folder whose reading triggers the swap
+        bool readAhead;          // read on the second thread, where the swap then happens
     };
-    for (const Case& c : {Case{"/c/a/b"}, Case{"/c/a/b/deeper"}}) {
-        SCOPED_TRACE(c.swapBefore);
+    for (const Case& c : {Case{"/c/a/b", false}, Case{"/c/a/b/deeper", false}, Case{"/c/a/b", true},
+                          Case{"/c/a/b/deeper", true}}) {
+        SCOPED_TRACE(::testing::Message() << c.swapBefore << c.readAhead);
         QDir(QFile::decodeName(test.posix("c"))).removeRecursively();
         QDir(QFile::decodeName(test.posix("outside"))).removeRecursively();
         makeFiles({"c/a/b/inside.txt", "c/a/b/deeper/deep.txt", "outside/a/b/secret.txt",
                    "outside/a/b/deeper/secret-deeper.txt"});
-        bool swapped = false;
+        std::atomic<bool> swapped = false;
+        test.files().hookRunsOnAnyThread = c.readAhead;
         test.files().beforeFolderRead = [&](const QByteArray& path) {
-            if (!swapped && path.endsWith(c.swapBefore)) {
-                swapped = true;
+            if (path.endsWith(c.swapBefore) && !swapped.exchange(true)) {
                 ASSERT_EQ(
                     ::rename(test.posix("c/a").constData(), test.posix("c/a-moved").constData()),
                     0);

@@ -29,8 +29,13 @@ using testing::FinderTest;
 // leaves them to status().
 class MountedFolderBackend final : public platform::FileBackend {
 public:
-    MountedFolderBackend(QByteArray mountPoint, bool listingTellsDevices)
-        : mountPoint_(std::move(mountPoint)), listingTellsDevices_(listingTellsDevices) {}
+    MountedFolderBackend(QByteArray mountPoint, bool listingTellsDevices, bool readAhead)
+        : mountPoint_(std::move(mountPoint)),
+          listingTellsDevices_(listingTellsDevices),
+          readAhead_(readAhead) {}
+
+    // Keeps nothing between calls: safe on any thread when the test says so.
+    bool readsFoldersFromAnyThread() const override { return readAhead_; }
 
     std::error_code status(const QByteArray& path, platform::NodeStatus& out) const override {
         const std::error_code error = FileBackend::status(path, out);
@@ -89,6 +94,7 @@ private:
 
     QByteArray mountPoint_;
     bool listingTellsDevices_;
+    bool readAhead_;
 };
 
 // The order the walk gives the standard tree from C:\.
@@ -117,14 +123,14 @@ protected:
 
     // Puts drive C: over the test tree with C:\b standing where another
     // filesystem is mounted.
-    void mountOverB(bool listingTellsDevices) {
+    void mountOverB(bool listingTellsDevices, bool readAhead) {
         auto source = std::make_unique<kob::testing::FakeSystemSource>();
         source->environmentValues["KOB_DELV_DRIVES"] = "C=" + test.posix("c");
         source->workingFolder = test.posix("c");
         mounted_.reset();
         mounted_.emplace(std::make_unique<platform::System>(
-            std::move(source),
-            std::make_unique<MountedFolderBackend>(test.posix("c/b"), listingTellsDevices)));
+            std::move(source), std::make_unique<MountedFolderBackend>(
+                                   test.posix("c/b"), listingTellsDevices, readAhead)));
     }
 
     ScriptedMessageBoxes boxes;
@@ -266,15 +272,17 @@ TEST_F(SearchTest, ASubfolderThatGoesDuringTheWalkIsSkippedAndTheWalkGoesOn) {
 
 TEST_F(SearchTest, AFolderWhereAnotherFilesystemIsMountedIsNeitherListedNorEntered) {
     for (const bool listingTellsDevices : {false, true}) {
-        SCOPED_TRACE(listingTellsDevices);
-        standardTree();
-        mountOverB(listingTellsDevices);
-        yields = 0;
-        walk(u"C:\\"_qs);
-        EXPECT_EQ(model().results().entries(),
-                  (QStringList{u"C:\\A\\a1"_qs, u"C:\\r1.txt"_qs, u"C:\\R2.TXT"_qs}));
-        EXPECT_EQ(yields, 3);                         // C:\b was never entered
-        EXPECT_EQ(model().folders().listCount(), 2);  // C:\A and C:\C
+        for (const bool readAhead : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << listingTellsDevices << readAhead);
+            standardTree();
+            mountOverB(listingTellsDevices, readAhead);
+            yields = 0;
+            walk(u"C:\\"_qs);
+            EXPECT_EQ(model().results().entries(),
+                      (QStringList{u"C:\\A\\a1"_qs, u"C:\\r1.txt"_qs, u"C:\\R2.TXT"_qs}));
+            EXPECT_EQ(yields, 3);                         // C:\b was never entered
+            EXPECT_EQ(model().folders().listCount(), 2);  // C:\A and C:\C
+        }
     }
 }
 

@@ -58,6 +58,14 @@ public:
     // Runs before a folder is opened or listed, with its path: where a test
     // changes the tree in the middle of a walk.
     std::function<void(const QByteArray& path)> beforeFolderRead;
+    // Whether a walk may read folders ahead on a second thread: it may, as
+    // the faults are set before a walk, unless a test turns it off or sets
+    // a hook that is only safe on the walk's own thread.
+    bool readAhead = true;
+    bool hookRunsOnAnyThread = false;
+    bool readsFoldersFromAnyThread() const override {
+        return readAhead && (!beforeFolderRead || hookRunsOnAnyThread);
+    }
     // Runs before each rename, with its two paths.
     std::function<void(const QByteArray& from, const QByteArray& to)> beforeRename;
     // The folders syncFolder() flushed, in order.
