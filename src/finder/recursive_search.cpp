@@ -49,8 +49,11 @@ std::int16_t searchFolder(FinderModel& model, const QString folder, const QStrin
         // just before it would be entered, and mount points are passed over.
         for (std::int32_t left = folders.folderEntryCount();
              left > 0 && model.searchFlag == kRunning; --left) {
-            // Back on this folder; it fails only when the folder has gone meanwhile.
-            if (com::FAILED(folders.setPath(folder))) {
+            // Back on this folder, where the walk of the subfolder before
+            // left both lists unless a host moved one meanwhile; it fails
+            // only when the folder has gone.
+            if ((folders.path() != folder || model.files().path() != folder) &&
+                com::FAILED(folders.setPath(folder))) {
                 return kWalked;
             }
             if (com::FAILED(folders.openFolderEntry(left - 1))) {
