@@ -334,6 +334,11 @@ HRESULT Variant::changeType(VARTYPE target, Variant& out) const {
         out = *this;
         return S_OK;
     }
+    // A reference to a value of the target type: that value, as it is (a
+    // host's ByRef index, on every List(i) of a walk's entries).
+    if (vt() == (VT_BYREF | target)) {
+        return dereference(out);
+    }
     Variant value;
     if (const HRESULT result = dereference(value); FAILED(result)) {
         return result;

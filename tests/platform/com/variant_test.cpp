@@ -220,6 +220,8 @@ TEST(Variant, FollowsReferencesBeforeConverting) {
         {Variant::byRef(&int16), VT_BSTR, S_OK, text(u"300")},
         {Variant::byRef(&int32), VT_I2, DISP_E_OVERFLOW, {}},
         {Variant::byRef(&int32), VT_I4, S_OK, Variant::fromInt32(70000)},
+        {Variant::byRef(&string), VT_BSTR, S_OK, text(u" 12 ")},
+        {Variant::byRef(&boolean), VT_BOOL, S_OK, Variant::fromBool(true)},
         {Variant::byRef(&boolean), VT_I4, S_OK, Variant::fromInt32(-1)},
         {Variant::byRef(&string), VT_I2, S_OK, Variant::fromInt16(12)},
         {Variant::byRef(&inner), VT_BSTR, S_OK, text(u"7")},
@@ -227,6 +229,7 @@ TEST(Variant, FollowsReferencesBeforeConverting) {
         {Variant::byRef(&chained), VT_I2, DISP_E_BADVARTYPE, {}},
         {self, VT_I4, DISP_E_BADVARTYPE, {}},
         {Variant::byRef(static_cast<std::int16_t*>(nullptr)), VT_I4, E_POINTER, {}},
+        {Variant::byRef(static_cast<std::int32_t*>(nullptr)), VT_I4, E_POINTER, {}},
         {Variant::byRef(static_cast<Variant*>(nullptr)), VT_I4, E_POINTER, {}},
     });
 }
