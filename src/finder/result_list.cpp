@@ -139,6 +139,18 @@ QStringView ResultList::restOf(std::int32_t index) const {
 }
 
 void ResultList::rebuild(std::int32_t index, QString& out, bool fromPrevious) const {
+    if (fromPrevious && !out.isDetached()) {
+        // The one before is still held (a host keeping every entry it
+        // reads): the next is written once into a string of its own size,
+        // rather than copied off the held one and then grown.
+        const qsizetype shared = shared_[at(index)];
+        const QStringView rest = restOf(index);
+        QString next(shared + rest.size(), Qt::Uninitialized);
+        QChar* end = std::copy(out.cbegin(), out.cbegin() + shared, next.data());
+        std::copy(rest.begin(), rest.end(), end);
+        out = std::move(next);
+        return;
+    }
     std::int32_t from = index;
     if (!fromPrevious) {
         from = index - index % kWholeEvery;
