@@ -12,10 +12,13 @@
 // small whatever the drive.
 //
 // The walk takes what was read of an entry, or reads the entry itself when
-// it was not read ahead (the thread was behind, or gave up); either way each
-// folder is read from the disk once, by the same steps: opened relative to
-// its parent's descriptor, never through a symbolic link, and never when it
-// is the mount point of another filesystem. What the walk takes is what it
+// it was not read ahead (the thread was behind, or gave up). When it finds
+// the thread reading the very entry it wants, it reads the thread's next
+// entry meanwhile rather than wait: listing is most of a walk's work, and so
+// both threads share it. Either way each folder is read from the disk once,
+// by the same steps: opened relative to its parent's descriptor, never
+// through a symbolic link, and never when it is the mount point of another
+// filesystem. What the walk takes is what it
 // would have read itself a moment earlier or later, as a walk's listing
 // always is of a drive that may change under it.
 //
@@ -44,9 +47,10 @@ public:
     // Folders read and not yet taken, at most.
     static constexpr std::size_t kAhead = 32;
 
-    // Reads folders for the reuse scope numbered scope; each holds its
-    // descriptor, counted in held, and no folder is read while held counts
-    // maxHeld or more (a very deep tree is then read by the walk alone).
+    // Reads folders for the reuse scope numbered scope; those with folder
+    // entries hold their descriptor, counted in held, and no folder is read
+    // while held counts maxHeld or more (a very deep tree is then read by
+    // the walk alone).
     FolderReadAhead(std::uint64_t scope, std::shared_ptr<std::atomic<int>> held, int maxHeld);
     // Stops the thread and waits for it; what was read and not taken is let go.
     ~FolderReadAhead();

@@ -58,10 +58,12 @@ public:
     // Runs before a folder is opened or listed, with its path: where a test
     // changes the tree in the middle of a walk.
     std::function<void(const QByteArray& path)> beforeFolderRead;
-    // Whether a walk may read folders ahead on a second thread: it may, as
-    // the faults are set before a walk, unless a test turns it off or sets
-    // a hook that is only safe on the walk's own thread.
-    bool readAhead = true;
+    // Whether a walk may read folders ahead on a second thread (the faults
+    // are set before a walk, so they are safe there): only when a test says
+    // so, as a walk reading ahead may see a change a test makes to the tree
+    // mid-walk earlier or later than a walk alone; and a hook must be safe
+    // on that thread too.
+    bool readAhead = false;
     bool hookRunsOnAnyThread = false;
     bool readsFoldersFromAnyThread() const override {
         return readAhead && (!beforeFolderRead || hookRunsOnAnyThread);

@@ -149,6 +149,21 @@ TEST_F(IndexCommandTest, ADriveWithoutFilesWritesNothing) {
     EXPECT_FALSE(volumeExists("Empty.kobt"));
 }
 
+// The walk reading folders ahead on a second thread writes the very same
+// volume as the walk alone.
+TEST_F(IndexCommandTest, ReadingFoldersAheadWritesTheSameVolume) {
+    fillDriveD();
+    for (int folder = 0; folder < 60; ++folder) {
+        test.writeFile("d/Many/f" + QByteArray::number(folder) + "/x.txt", QByteArray());
+    }
+    test.files().readAhead = false;
+    ASSERT_EQ(index({u"--overwrite"_qs, u"d"_qs, u"Alone"_qs}), kExitSuccess) << console.errors();
+    test.files().readAhead = true;
+    ASSERT_EQ(index({u"--overwrite"_qs, u"d"_qs, u"Ahead"_qs}), kExitSuccess) << console.errors();
+    EXPECT_EQ(volume("Ahead.kobt"), volume("Alone.kobt"));
+    EXPECT_TRUE(volume("Ahead.kobt").contains("D:\\Many\\f59\\x.txt"));
+}
+
 TEST_F(IndexCommandTest, UnreadableFoldersAreLeftOutAndTheRestIsIndexed) {
     fillDriveD();
     test.files().failOn(Operation::ReadFolder, "/d/DOCS", std::errc::permission_denied);
