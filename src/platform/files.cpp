@@ -27,6 +27,21 @@ std::optional<NodeStatus> statusOf(QStringView path) {
     return status;
 }
 
+// The POSIX path and status of the folder at a Windows path: not_a_directory
+// when something else stands there (a link is never followed).
+[[nodiscard]] std::error_code folderAt(QStringView folder, QByteArray& posix, NodeStatus& self) {
+    if (const auto error = posixPathOf(folder, posix)) {
+        return error;
+    }
+    if (const auto error = system().files().status(posix, self)) {
+        return error;
+    }
+    if (self.type != NodeType::Folder) {
+        return std::make_error_code(std::errc::not_a_directory);
+    }
+    return {};
+}
+
 // The device of a listed entry; none when it vanished meanwhile.
 std::optional<dev_t> deviceOf(const FileBackend& files, const QByteArray& folderPrefix,
                               const FolderEntry& entry) {
@@ -174,35 +189,22 @@ std::error_code createFolder(QStringView path, mode_t mode) {
 
 std::error_code checkFolderListable(QStringView folder) {
     QByteArray posix;
-    if (const auto error = posixPathOf(folder, posix)) {
-        return error;
-    }
-    FileBackend& files = system().files();
     NodeStatus self;
-    if (const auto error = files.status(posix, self)) {
+    if (const auto error = folderAt(folder, posix, self)) {
         return error;
-    }
-    if (self.type != NodeType::Folder) {
-        return std::make_error_code(std::errc::not_a_directory);
     }
     Descriptor opened;
-    return files.openFolder(posix, opened);
+    return system().files().openFolder(posix, opened);
 }
 
 std::error_code listFolder(QStringView folder, const NamePattern& pattern,
                            const ListingOptions& options, QStringList& names) {
     QByteArray posix;
-    if (const auto error = posixPathOf(folder, posix)) {
+    NodeStatus self;
+    if (const auto error = folderAt(folder, posix, self)) {
         return error;
     }
     FileBackend& files = system().files();
-    NodeStatus self;
-    if (const auto error = files.status(posix, self)) {
-        return error;
-    }
-    if (self.type != NodeType::Folder) {
-        return std::make_error_code(std::errc::not_a_directory);
-    }
     std::vector<FolderEntry> entries;
     if (const auto error = files.readFolder(posix, entries)) {
         return error;

@@ -14,6 +14,11 @@
 
 namespace kob::finder::testing {
 
+// How many descriptors the test process holds open now.
+inline qsizetype openDescriptorCount() {
+    return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size();
+}
+
 class FinderTest : public ::testing::Test {
 protected:
     // Creates empty files (and their folders) below the test root, e.g. "c/A/a1".

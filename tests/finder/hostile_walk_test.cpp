@@ -123,12 +123,10 @@ TEST_F(HostileWalkTest, ATreeDeeperThanTheHeldDescriptorsIsWalkedWhole) {
         QByteArray name;
         ~Remover() { removeDeepTree(parent, name); }
     } remover{test.posix("c"), QByteArray("0").rightJustified(3, 'd')};
-    const auto openDescriptors = [] {
-        return QDir(u"/proc/self/fd"_qs).entryList(QDir::Files | QDir::System).size();
-    };
-    const qsizetype before = openDescriptors();
+    const qsizetype before = testing::openDescriptorCount();
     qsizetype most = before;
-    const platform::ScopedYieldHook hook([&] { most = std::max(most, openDescriptors()); });
+    const platform::ScopedYieldHook hook(
+        [&] { most = std::max(most, testing::openDescriptorCount()); });
     const QStringList found = walk(u"C:\\"_qs);
     QStringList expected = files;
     std::reverse(expected.begin(), expected.end());

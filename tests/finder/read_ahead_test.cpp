@@ -1,7 +1,6 @@
 // The walk with its folders read ahead on a second thread against the walk
 // alone, on trees whose shape decides how far ahead the reading gets.
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -23,17 +22,6 @@ namespace {
 
 using kob::testing::ScriptedMessageBoxes;
 using testing::FinderTest;
-
-int openDescriptors() {
-    int count = 0;
-    if (DIR* folder = ::opendir("/proc/self/fd")) {
-        while (::readdir(folder) != nullptr) {
-            ++count;
-        }
-        ::closedir(folder);
-    }
-    return count;
-}
 
 struct Walked {
     QStringList found;
@@ -138,7 +126,7 @@ TEST_F(ReadAheadTest, AStoppedWalkLeavesNoFolderOpen) {
     for (int index = 0; index < 300; ++index) {
         folderWithFiles("c/f" + QByteArray::number(index));
     }
-    const int before = openDescriptors();
+    const qsizetype before = testing::openDescriptorCount();
     const Walked walked = walk(true, [](FinderModel& model, int yield) {
         if (yield == 40) {
             model.searchFlag = 0;
@@ -146,7 +134,7 @@ TEST_F(ReadAheadTest, AStoppedWalkLeavesNoFolderOpen) {
     });
     EXPECT_EQ(walked.entered.size(), 40);
     EXPECT_EQ(walked.found.size(), 2 * 38);  // the 38 folders walked before the stop
-    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(testing::openDescriptorCount(), before);
 }
 
 }  // namespace
