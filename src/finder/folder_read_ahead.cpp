@@ -62,12 +62,15 @@ std::optional<FolderReadAhead::Taken> FolderReadAhead::take(const FolderContents
         });
         if (found != ready_.end()) {
             Taken taken = std::move(found->taken);
+            const bool wasFull = ready_.size() >= kAhead;
             // The entries after it were passed by: the walk takes them no more.
             std::erase_if(ready_, [&](const Ready& ready) {
                 return ready.parent == &parent && ready.index >= index;
             });
             lock.unlock();
-            work_.notify_one();  // room for one more
+            if (wasFull) {
+                work_.notify_one();  // the thread may be waiting for room
+            }
             return taken;
         }
         if (readingParent_ != &parent || readingIndex_ != index) {
