@@ -4,6 +4,8 @@
 #include <deque>
 
 #include "catalog/volumes.h"
+#include "platform/file_backend.h"
+#include "platform/system.h"
 
 namespace kob::browser {
 
@@ -25,7 +27,8 @@ OrderedVolumeSearch::OrderedVolumeSearch(QStringList fileNames, const SearchText
       limits_{std::max(1, limits.threads), std::max(1, limits.batchHits),
               std::max(1, limits.heldBatchesPerVolume)},
       window_(2 * limits_.threads),
-      slots_(std::size_t(fileNames_.size())) {
+      slots_(std::size_t(fileNames_.size())),
+      readsSideBySide_(platform::system().files().servesAnyThread()) {
     if (limits_.threads == 1) {
         return;
     }
@@ -76,11 +79,15 @@ void OrderedVolumeSearch::work() {
 // Searches one volume into its slot, batch by batch, waiting while the slot
 // holds as many batches as it may.
 void OrderedVolumeSearch::searchVolume(int volume, Slot& slot) {
+    QByteArray posixPath;
     bool opened = false;
     {
         const std::lock_guard openLock(openMutex_);
-        opened = !slot.file->open(fileNames_[volume]);
+        opened = !catalog::VolumeBytes::locate(fileNames_[volume], posixPath) &&
+                 (readsSideBySide_ || !slot.file->read(posixPath));
     }
+    // Reading is most of a rare text's search: the threads read side by side.
+    opened = opened && (!readsSideBySide_ || !slot.file->read(posixPath));
     if (!opened) {
         const std::lock_guard lock(mutex_);
         slot.done = true;

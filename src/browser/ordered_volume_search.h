@@ -94,9 +94,11 @@ private:
     bool stopping_ = false;
     qsizetype heldHits_ = 0;
     qsizetype peakHeldHits_ = 0;
-    // Opening a volume goes through the platform layer, made for one thread:
-    // volumes are opened one at a time (each is read whole into its buffer).
+    // Finding a volume's file goes through the platform's path mapping, made
+    // for one thread: one volume at a time. Reading it (whole, into its
+    // buffer) too, unless the file backend serves any thread.
     std::mutex openMutex_;
+    const bool readsSideBySide_;
     // With one thread: the volume being searched on the caller's thread.
     std::optional<VolumeScan> scan_;
     std::vector<std::thread> threads_;

@@ -2,9 +2,11 @@
 
 #include "platform/codepage.h"
 #include "platform/file_attributes.h"
+#include "platform/file_backend.h"
 #include "platform/files.h"
 #include "platform/locations.h"
 #include "platform/paths.h"
+#include "platform/system.h"
 #include "platform/text_compare.h"
 
 namespace kob::catalog {
@@ -37,7 +39,21 @@ std::error_code readVolume(QStringView fileName, QByteArray& bytes) {
 }
 
 std::error_code VolumeBytes::open(QStringView fileName) {
-    if (const auto error = readVolume(fileName, buffer_)) {
+    QByteArray posixPath;
+    if (const auto error = locate(fileName, posixPath)) {
+        buffer_.truncate(0);
+        return error;
+    }
+    return read(posixPath);
+}
+
+std::error_code VolumeBytes::locate(QStringView fileName, QByteArray& posixPath) {
+    return platform::posixPathOf(QString(catalogueFolder() + u'\\' + fileName), posixPath);
+}
+
+std::error_code VolumeBytes::read(const QByteArray& posixPath) {
+    if (const auto error =
+            platform::system().files().readFile(posixPath, buffer_, platform::kNoReadLimit)) {
         buffer_.truncate(0);  // keeps its storage for the next volume
         return error;
     }

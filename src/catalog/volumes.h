@@ -57,6 +57,12 @@ public:
     // Reads a volume file of the catalogue folder; bytes() taken from the one
     // read before are no longer valid. On failure bytes() is empty.
     [[nodiscard]] std::error_code open(QStringView fileName);
+    // The same in two steps, so that volumes may be read side by side: where
+    // the file lies on the disk (the platform's path mapping, made for one
+    // thread at a time), then reading it there (on any thread, when the file
+    // backend serves any: FileBackend::servesAnyThread).
+    [[nodiscard]] static std::error_code locate(QStringView fileName, QByteArray& posixPath);
+    [[nodiscard]] std::error_code read(const QByteArray& posixPath);
     QByteArrayView bytes() const { return buffer_; }
 
 private:

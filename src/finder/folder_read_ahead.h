@@ -23,7 +23,7 @@
 // always is of a drive that may change under it.
 //
 // Only for a file backend whose folder calls may come from any thread (see
-// FileBackend::readsFoldersFromAnyThread).
+// FileBackend::servesAnyThread).
 
 #include <QtGlobal>
 #include <atomic>

@@ -322,7 +322,7 @@ FolderReader::ReuseScope::ReuseScope(FolderReader& reader) : reader_(reader) {
     if (reader_.scopes_++ == 0) {
         reader_.reused_.clear();
         reader_.scope_ = ++reader_.scopesBegun_;
-        if (platform::system().files().readsFoldersFromAnyThread()) {
+        if (platform::system().files().servesAnyThread()) {
             try {
                 // Half the descriptors at most: the rest are the walk's own.
                 reader_.readAhead_ = std::make_unique<FolderReadAhead>(

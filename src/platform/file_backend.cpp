@@ -3,11 +3,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <new>
@@ -61,6 +63,24 @@ void appendEntry(int folderFd, const char* name, unsigned char kind,
         default:
             item.type = NodeType::Other;
             break;
+    }
+}
+
+// Asks for huge pages under a big buffer a file is about to be read into (a
+// volume of a search): copying it in and searching it then walk far fewer
+// page tables. Only whole huge pages inside the buffer are asked for, before
+// they are first touched; where the system has none to give, or gives them
+// to every process anyway, nothing changes.
+void adviseHugePages(char* data, std::size_t size) {
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    if (size < 2 * kHugePage) {
+        return;
+    }
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t last = (start + size) & ~(kHugePage - 1);
+    if (last > first) {
+        (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
     }
 }
 
@@ -190,6 +210,7 @@ std::error_code FileBackend::readFile(const QByteArray& path, QByteArray& out,
         out.clear();
         return std::make_error_code(std::errc::not_enough_memory);
     }
+    adviseHugePages(out.data(), static_cast<std::size_t>(size));
     qsizetype used = 0;
     while (used < out.size()) {
         const ssize_t got =
@@ -364,7 +385,7 @@ std::error_code FileBackend::statusInFolder(const Descriptor& folder, QByteArray
     return {};
 }
 
-bool FileBackend::readsFoldersFromAnyThread() const {
+bool FileBackend::servesAnyThread() const {
     return typeid(*this) == typeid(FileBackend);
 }
 

@@ -161,11 +161,13 @@ public:
 
     // Whether the folder can be listed and entered (read and search permission).
     virtual bool canEnterFolder(const QByteArray& path) const;
-    // Whether the folder calls (openSubfolder, readOpenFolder, statusInFolder)
-    // may be made from several threads at once. The system's own calls may;
-    // a backend derived from this one may not unless it says so, as it may
-    // keep state between calls.
-    virtual bool readsFoldersFromAnyThread() const;
+    // Whether the reading calls (readFile, openSubfolder, readOpenFolder,
+    // statusOfOpen, statusInFolder) may be made from several threads at
+    // once: a walk reads folders ahead, and a search reads volumes, on
+    // threads of their own. The system's own calls may; a backend derived
+    // from this one may not unless it says so, as it may keep state between
+    // calls.
+    virtual bool servesAnyThread() const;
     // One extended attribute of the file itself (not of a link's target).
     // std::errc::no_message_available (ENODATA) when the attribute is not set;
     // std::errc::not_supported when the filesystem keeps no extended attributes.

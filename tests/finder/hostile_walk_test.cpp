@@ -151,7 +151,7 @@ TEST_F(HostileWalkTest, AFolderSwappedForALinkMidWalkNeverLeadsOutOfTheDrive) {
         makeFiles({"c/a/b/inside.txt", "c/a/b/deeper/deep.txt", "outside/a/b/secret.txt",
                    "outside/a/b/deeper/secret-deeper.txt"});
         std::atomic<bool> swapped = false;
-        test.files().readAhead = c.readAhead;
+        test.files().anyThread = c.readAhead;
         test.files().hookRunsOnAnyThread = c.readAhead;
         test.files().beforeFolderRead = [&](const QByteArray& path) {
             if (path.endsWith(c.swapBefore) && !swapped.exchange(true)) {

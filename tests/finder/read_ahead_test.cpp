@@ -32,7 +32,7 @@ struct Walked {
 class ReadAheadTest : public FinderTest {
 protected:
     Walked walk(bool readAhead, const std::function<void(FinderModel&, int)>& atYield = {}) {
-        test.files().readAhead = readAhead;
+        test.files().anyThread = readAhead;
         FinderModel model;
         Walked walked;
         const platform::ScopedYieldHook hook([&] {

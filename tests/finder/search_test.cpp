@@ -35,7 +35,7 @@ public:
           readAhead_(readAhead) {}
 
     // Keeps nothing between calls: safe on any thread when the test says so.
-    bool readsFoldersFromAnyThread() const override { return readAhead_; }
+    bool servesAnyThread() const override { return readAhead_; }
 
     std::error_code status(const QByteArray& path, platform::NodeStatus& out) const override {
         const std::error_code error = FileBackend::status(path, out);

@@ -110,6 +110,25 @@ TEST(Files, ReplaceGivesExactlyTheNewBytes) {
               QStringList{u"v.txt"_qs});
 }
 
+// A file big enough to be read into huge pages comes back byte for byte, and
+// so does a smaller one read into the same buffer after it.
+TEST(Files, ABigFileIsReadWholeAndItsBufferServesTheNext) {
+    TestSystem test;
+    QByteArray big(9 * 1024 * 1024 + 123, Qt::Uninitialized);
+    for (qsizetype at = 0; at < big.size(); ++at) {
+        big[at] = static_cast<char>((at * 7 + at / 4096) & 0xff);
+    }
+    test.writeFile("d/big.kobt", big);
+    test.writeFile("d/small.kobt", "C:\\one\r\n");
+    QByteArray bytes;
+    ASSERT_FALSE(readWholeFile(u"D:\\big.kobt", bytes));
+    EXPECT_TRUE(bytes == big);
+    ASSERT_FALSE(readWholeFile(u"D:\\small.kobt", bytes));
+    EXPECT_EQ(bytes, QByteArray("C:\\one\r\n"));
+    ASSERT_FALSE(readWholeFile(u"D:\\big.kobt", bytes));
+    EXPECT_TRUE(bytes == big);
+}
+
 TEST(Files, AFailingReplaceLeavesTheFormerFileAndNoTemporary) {
     struct Case {
         Operation operation;

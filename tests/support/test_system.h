@@ -58,15 +58,16 @@ public:
     // Runs before a folder is opened or listed, with its path: where a test
     // changes the tree in the middle of a walk.
     std::function<void(const QByteArray& path)> beforeFolderRead;
-    // Whether a walk may read folders ahead on a second thread (the faults
-    // are set before a walk, so they are safe there): only when a test says
-    // so, as a walk reading ahead may see a change a test makes to the tree
-    // mid-walk earlier or later than a walk alone; and a hook must be safe
-    // on that thread too.
-    bool readAhead = false;
+    // Whether the reading calls may come from several threads (a walk reading
+    // folders ahead, a search reading volumes side by side): the faults are
+    // set before, so they are safe there. Only when a test says so, as a
+    // walk reading ahead may see a change a test makes to the tree mid-walk
+    // earlier or later than a walk alone; and a hook must be safe on any
+    // thread too.
+    bool anyThread = false;
     bool hookRunsOnAnyThread = false;
-    bool readsFoldersFromAnyThread() const override {
-        return readAhead && (!beforeFolderRead || hookRunsOnAnyThread);
+    bool servesAnyThread() const override {
+        return anyThread && (!beforeFolderRead || hookRunsOnAnyThread);
     }
     // Runs before each rename, with its two paths.
     std::function<void(const QByteArray& from, const QByteArray& to)> beforeRename;

@@ -156,9 +156,9 @@ TEST_F(IndexCommandTest, ReadingFoldersAheadWritesTheSameVolume) {
     for (int folder = 0; folder < 60; ++folder) {
         test.writeFile("d/Many/f" + QByteArray::number(folder) + "/x.txt", QByteArray());
     }
-    test.files().readAhead = false;
+    test.files().anyThread = false;
     ASSERT_EQ(index({u"--overwrite"_qs, u"d"_qs, u"Alone"_qs}), kExitSuccess) << console.errors();
-    test.files().readAhead = true;
+    test.files().anyThread = true;
     ASSERT_EQ(index({u"--overwrite"_qs, u"d"_qs, u"Ahead"_qs}), kExitSuccess) << console.errors();
     EXPECT_EQ(volume("Ahead.kobt"), volume("Alone.kobt"));
     EXPECT_TRUE(volume("Ahead.kobt").contains("D:\\Many\\f59\\x.txt"));

@@ -301,14 +301,21 @@ TEST_F(KobSearch, PrintsTheSameWithAnyNumberOfThreads) {
                                 u"\u0434\u043E\u043C"_qs, u"nothing like it"_qs}) {
         ScriptedConsole one;
         const int status = search({u"--threads"_qs, u"1"_qs, u"--"_qs, text}, one);
-        for (const char* threads : {"2", "3", "8"}) {
-            ScriptedConsole many;
-            EXPECT_EQ(search({u"--threads"_qs, QString::fromLatin1(threads), u"--"_qs, text}, many),
-                      status);
-            EXPECT_TRUE(many.output() == one.output())
-                << text.toStdString() << " with " << threads << " threads";
-            EXPECT_EQ(many.errors(), one.errors());
+        // Volumes read one at a time, then side by side on the threads.
+        for (const bool sideBySide : {false, true}) {
+            test_.files().anyThread = sideBySide;
+            for (const char* threads : {"2", "3", "8"}) {
+                ScriptedConsole many;
+                EXPECT_EQ(
+                    search({u"--threads"_qs, QString::fromLatin1(threads), u"--"_qs, text}, many),
+                    status);
+                EXPECT_TRUE(many.output() == one.output())
+                    << text.toStdString() << " with " << threads << " threads, side by side "
+                    << sideBySide;
+                EXPECT_EQ(many.errors(), one.errors());
+            }
         }
+        test_.files().anyThread = false;
         ScriptedConsole byDefault;
         EXPECT_EQ(search({u"--"_qs, text}, byDefault), status);
         EXPECT_TRUE(byDefault.output() == one.output()) << text.toStdString();
