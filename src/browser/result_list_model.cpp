@@ -25,8 +25,9 @@ void ResultListModel::append(const ResultLines& lines) {
     lines_.append(lines);
     for (qsizetype i = 0; i < lines.count(); ++i) {
         const QByteArrayView line = lines.utf8(i);
-        // Most lines are told apart from the widest by their length alone.
-        if (TextWidth::upperBoundOf(width_.asciiEstimateBound(line)) <= floorPixels_) {
+        // Most lines are told apart from the widest by a bound that costs
+        // little more than their length.
+        if (TextWidth::upperBoundOf(width_.estimateBound(line)) <= floorPixels_) {
             continue;
         }
         const double estimate = width_.estimateUtf8(line);

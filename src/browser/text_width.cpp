@@ -43,19 +43,27 @@ TextWidth::TextWidth(const QFont& font) : metrics_(font), advances_(0x10000, -1.
     }
 }
 
-double TextWidth::asciiEstimateBound(QByteArrayView utf8) const {
-    std::uint64_t high = 0;
-    qsizetype at = 0;
-    for (; at + 8 <= utf8.size(); at += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, utf8.data() + at, sizeof word);
-        high |= word;
+double TextWidth::estimateBound(QByteArrayView utf8) const {
+    double others = 0;
+    qsizetype ascii = 0;
+    for (qsizetype at = 0; at < utf8.size();) {
+        if (at + 8 <= utf8.size()) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, utf8.data() + at, sizeof word);
+            if ((word & 0x8080808080808080U) == 0) {
+                ascii += 8;
+                at += 8;
+                continue;
+            }
+        }
+        if (static_cast<unsigned char>(utf8[at]) < 0x80) {
+            ++ascii;
+            ++at;
+        } else {
+            others += advance(decodeAt(utf8, at));
+        }
     }
-    for (; at < utf8.size(); ++at) {
-        high |= static_cast<unsigned char>(utf8[at]);
-    }
-    return (high & 0x8080808080808080U) != 0 ? std::numeric_limits<double>::infinity()
-                                             : double(utf8.size()) * widestAsciiAdvance_;
+    return double(ascii) * widestAsciiAdvance_ + others;
 }
 
 double TextWidth::exact(const QString& text) const {

@@ -30,10 +30,10 @@ public:
     // and the pieces differ from the whole by a pair's kerning at each cut.
     double exactUtf8(QByteArrayView utf8) const;
     double estimateUtf8(QByteArrayView utf8) const;
-    // Cheaper than any of those: the most that an estimate of text of only
-    // ASCII characters can be, from its length and the widest ASCII advance;
-    // infinity for text with other characters.
-    double asciiEstimateBound(QByteArrayView utf8) const;
+    // Cheaper than estimateUtf8, and never less: its ASCII characters
+    // counted as wide as the widest ASCII advance (eight at a time), the
+    // others by their own advance.
+    double estimateBound(QByteArrayView utf8) const;
     static double upperBoundOf(double estimate);
     // The least that the exact width of text with this estimate can be.
     static double lowerBoundOf(double estimate);

@@ -76,6 +76,22 @@ TEST(ResultListModel, AnAbsurdlyLongLineIsAsWideAsTheCountAllows) {
     EXPECT_EQ(model.widestWidth(), float(std::numeric_limits<qint32>::max()));
 }
 
+// The cheap bound is never below the estimate, whatever mix of ASCII and
+// other characters a line holds, and counts other characters by their own
+// advance: a line of them alone is bounded by its estimate exactly.
+TEST(TextWidth, TheBoundIsNeverBelowTheEstimate) {
+    const TextWidth width(QApplication::font());
+    for (const QByteArray& line :
+         {QByteArray(), QByteArray("i"), QByteArray("iiiiiiiiiiiiiiiiiii"),
+          QByteArray("[Vol]:\\Photos\\caf\xC3\xA9\\2024"), QByteArray("\xC3\xA9"),
+          QByteArray("abcdefg\xE5\x86\x99\xE7\x9C\x9Fhijklmnop"), QByteArray("\xF0\x9F\x98\x80x"),
+          QByteArray(QByteArray(1000, 'W') + "\xD0\x94")}) {
+        EXPECT_GE(width.estimateBound(line), width.estimateUtf8(line)) << line.toStdString();
+    }
+    const QByteArray others = "\xC3\xA9\xE5\x86\x99\xD0\x94\xF0\x9F\x98\x80";
+    EXPECT_DOUBLE_EQ(width.estimateBound(others), width.estimateUtf8(others));
+}
+
 TEST(TextWidth, LongTextIsMeasuredInPiecesAsAWhole) {
     const TextWidth width(QApplication::font());
     QByteArray text;
