@@ -82,12 +82,14 @@ void OrderedVolumeSearch::searchVolume(int volume, Slot& slot) {
     QByteArray posixPath;
     bool opened = false;
     {
-        const std::lock_guard openLock(openMutex_);
-        opened = !catalog::VolumeBytes::locate(fileNames_[volume], posixPath) &&
-                 (readsSideBySide_ || !slot.file->read(posixPath));
+        std::unique_lock openLock(openMutex_);
+        opened = !catalog::VolumeBytes::locate(fileNames_[volume], posixPath);
+        if (readsSideBySide_) {
+            // Reading is most of a rare text's search: the threads read side by side.
+            openLock.unlock();
+        }
+        opened = opened && !slot.file->read(posixPath);
     }
-    // Reading is most of a rare text's search: the threads read side by side.
-    opened = opened && (!readsSideBySide_ || !slot.file->read(posixPath));
     if (!opened) {
         const std::lock_guard lock(mutex_);
         slot.done = true;

@@ -39,12 +39,11 @@ std::error_code readVolume(QStringView fileName, QByteArray& bytes) {
 }
 
 std::error_code VolumeBytes::open(QStringView fileName) {
-    QByteArray posixPath;
-    if (const auto error = locate(fileName, posixPath)) {
-        buffer_.truncate(0);
+    if (const auto error = readVolume(fileName, buffer_)) {
+        buffer_.truncate(0);  // keeps its storage for the next volume
         return error;
     }
-    return read(posixPath);
+    return {};
 }
 
 std::error_code VolumeBytes::locate(QStringView fileName, QByteArray& posixPath) {
