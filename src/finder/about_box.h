@@ -10,7 +10,10 @@
 namespace kob::finder {
 
 // Shows the box modally and returns when it has been closed. E_UNEXPECTED
-// when the process has no windows (no application object with a GUI).
+// when the process has no windows (no application object with a GUI);
+// CO_E_DLLNOTFOUND or CO_E_ERRORINDLL when the box's module (see
+// about_module.h) is missing from the control library's folder or cannot be
+// loaded.
 com::HRESULT showAboutBox();
 
 }  // namespace kob::finder

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
@@ -280,6 +281,27 @@ TEST_F(FerretControlTest, ShowAboutOpensAFreshBoxEachTimeAndCloseEndsIt) {
         EXPECT_EQ(seenLabel, u"Ferret ActiveX Control");
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
+}
+
+TEST_F(FerretControlTest, ShowAboutFailsWhenTheBoxModuleIsNotBesideTheLibrary) {
+    // A copy of the library alone in a folder, registered there.
+    const QString alone = QFile::decodeName(test.posix("alone"));
+    ASSERT_TRUE(QDir().mkpath(alone));
+    ASSERT_TRUE(QFile::copy(kLibrary, alone + u"/libFerret.so"));
+    QFile registry(QFile::decodeName(test.posix("registry")));
+    ASSERT_TRUE(registry.open(QIODevice::ReadOnly));
+    QByteArray text = registry.readAll();
+    registry.close();
+    text.replace(kLibrary.toUtf8(), QString(alone + u"/libFerret.so").toUtf8());
+    ASSERT_TRUE(registry.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(registry.write(text), text.size());
+    registry.close();
+
+    create();
+    Variant result;
+    EXPECT_EQ(control->invoke(id::kShowAbout, DISPATCH_METHOD, {}, &result).result,
+              CO_E_DLLNOTFOUND);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(FerretControlTest, DescribesItselfInItsTypeLibrary) {

@@ -38,7 +38,7 @@ echo "== contents"
 expected=(
   usr/bin/kob usr/bin/kob-delv
   usr/lib/kob-delv/KOB-DELV usr/lib/kob-delv/kob usr/lib/kob-delv/kob-delv
-  usr/lib/kob-delv/regsvr usr/lib/kob-delv/libFerret.so
+  usr/lib/kob-delv/regsvr usr/lib/kob-delv/libFerret.so usr/lib/kob-delv/libFerretAbout.so
   usr/lib/kob-delv/libkob-com.so usr/lib/kob-delv/libkob-platform.so
   usr/lib/kob-delv/libkob-platform-ui.so
   usr/share/applications/kob-delv.desktop
