@@ -8,7 +8,9 @@
 // Prints the times, the ratio kob / find (target: at most 1) and the peak
 // memory of the kob runs on the largest tree (target: at most 100 MB).
 //
-//   index_bench [TEMPORARY-PARENT-FOLDER]
+//   index_bench [TEMPORARY-PARENT-FOLDER [TREES]]
+//
+// TREES picks some of the trees by their letters ("b", "ac"); all by default.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -57,6 +59,8 @@ void compare(const char* name, const QByteArray& drive, const QByteArray& base) 
 
 int main(int argc, char** argv) {
     const QString parent = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const std::string trees = argc > 2 ? argv[2] : "abc";
+    const auto wanted = [&](char tree) { return trees.find(tree) != std::string::npos; };
     QTemporaryDir folder(parent.isEmpty() ? QString()
                                           : parent + QStringLiteral("/index-bench-XXXXXX"));
     if (!folder.isValid()) {
@@ -69,11 +73,17 @@ int main(int argc, char** argv) {
     qputenv("KOB_DELV_REGISTRY", KOB_FERRET_TEST_REGISTRY);
     std::printf("Building the trees in %s...\n", base.constData());
     std::fflush(stdout);
-    kob::bench::buildWideAndDeep(base + "/a");
-    kob::bench::buildOneWideFolder(base + "/b");
-    kob::bench::buildMillion(base + "/c");
-    compare("(a) 200,000 files in 20,000 folders", base + "/a", base);
-    compare("(b) one folder of 20,000 subfolders with one file each", base + "/b", base);
-    compare("(c) 1,000,000 files in 50,000 folders", base + "/c", base);
+    if (wanted('a')) {
+        kob::bench::buildWideAndDeep(base + "/a");
+        compare("(a) 200,000 files in 20,000 folders", base + "/a", base);
+    }
+    if (wanted('b')) {
+        kob::bench::buildOneWideFolder(base + "/b");
+        compare("(b) one folder of 20,000 subfolders with one file each", base + "/b", base);
+    }
+    if (wanted('c')) {
+        kob::bench::buildMillion(base + "/c");
+        compare("(c) 1,000,000 files in 50,000 folders", base + "/c", base);
+    }
     return 0;
 }
