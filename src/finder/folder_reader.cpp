@@ -1,5 +1,6 @@
 #include "folder_reader.h"
 
+#include <chrono>
 #include <functional>
 #include <new>
 #include <string_view>
@@ -73,6 +74,24 @@ bool FolderContents::lookUpSubfolder(qsizetype index) const {
 QByteArrayView FolderContents::entryPosixName(const Entry& entry) const {
     const qsizetype start = posixPath.size() + (posixPath.endsWith('/') ? 0 : 1);
     return QByteArrayView(entry.posixPath).sliced(start);
+}
+
+std::shared_ptr<FolderContents> FolderContents::listingCopy() const {
+    auto copy = std::make_shared<FolderContents>();
+    copy->posixPath = posixPath;
+    copy->device = device;
+    copy->inode = inode;
+    copy->names_ = names_;
+    copy->files_ = files_;
+    copy->entries_.reserve(entries_.size());
+    for (const Entry& entry : entries_) {
+        Entry& copied = copy->entries_.emplace_back();
+        copied.name = entry.name;
+        copied.posixPath = entry.posixPath;
+        copied.listed = entry.listed;
+        copied.kind = entry.listed;
+    }
+    return copy;
 }
 
 void FolderContents::holdDescriptor(platform::Descriptor descriptor,
@@ -191,18 +210,34 @@ com::HRESULT FolderReader::read(const QString& path, std::shared_ptr<const Folde
     const platform::FileBackend& files = platform::system().files();
     // The folder itself: missing, or a file or link standing where a folder
     // was named, is no folder.
+    const std::int64_t listedAt = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                      std::chrono::system_clock::now().time_since_epoch())
+                                      .count();
     platform::Descriptor folder;
     platform::NodeStatus self;
     if (files.openFolder(posix, folder) || files.statusOfOpen(folder, posix, self)) {
         return kPathNotFound;
     }
-    auto contents = std::make_shared<FolderContents>();
-    contents->scope = scope_;
-    contents->inode = self.inode;
-    if (const com::HRESULT result = listing_->read(folder, posix, self.device, *contents);
-        com::FAILED(result)) {
-        return result;
+    std::shared_ptr<FolderContents> contents;
+    if (lastListing_ && lastListing_->listing->posixPath == posix) {
+        contents = unchangedListing(self);
     }
+    if (contents) {
+        ++listingsReused_;
+    } else {
+        contents = std::make_shared<FolderContents>();
+        contents->inode = self.inode;
+        if (const com::HRESULT result = listing_->read(folder, posix, self.device, *contents);
+            com::FAILED(result)) {
+            return result;
+        }
+        lastListing_.reset();
+        const std::optional<std::int64_t> settles = files.changeTimeSettles(folder, self);
+        if (settles && self.modified <= listedAt - *settles) {
+            lastListing_ = LastListing{contents->listingCopy(), self.modified};
+        }
+    }
+    contents->scope = scope_;
     // A folder read by its path is where a walk starts: it always holds its
     // descriptor, so every folder below can be reached from it.
     contents->holdDescriptor(std::move(folder), heldDescriptors_);
@@ -284,6 +319,16 @@ com::HRESULT FolderReader::readSubfolder(const FolderContents& parent, qsizetype
     }
     out = std::move(contents);
     return com::S_OK;
+}
+
+std::shared_ptr<FolderContents> FolderReader::unchangedListing(
+    const platform::NodeStatus& self) const {
+    const FolderContents& last = *lastListing_->listing;
+    if (self.device != last.device || self.inode != last.inode ||
+        self.modified != lastListing_->modified) {
+        return nullptr;
+    }
+    return last.listingCopy();
 }
 
 std::size_t FolderReader::PathHash::operator()(const QString& path) const noexcept {

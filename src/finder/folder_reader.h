@@ -108,6 +108,9 @@ public:
         qsizetype size = 0;
     };
     void setNames(QString names) { names_ = std::move(names); }
+    // What was listed (path, device, inode and every name), without anything
+    // learnt or held since: no descriptor, no scope, kinds not looked up.
+    [[nodiscard]] std::shared_ptr<FolderContents> listingCopy() const;
     void addFile(Span name) { files_.push_back(name); }
     void addFolderEntry(Span name, QByteArray entryPath, std::optional<dev_t> entryDevice);
 
@@ -198,17 +201,40 @@ public:
 
     // How many folders were read from the disk so far (for tests of reuse).
     long diskReads() const { return diskReads_; }
+    // How many of those reads found the folder's listing unchanged since the
+    // last read by path, and took it from there (see read()).
+    long listingsReused() const { return listingsReused_; }
+
+    // A folder read by its path (where a walk starts, and what the lists
+    // show) is usually read again a moment later: the lists follow each
+    // other to it, and a walk starts from the folder the host has just
+    // shown. Its listing is kept after each such read, and serves the next
+    // one while the folder is the very same and unchanged: the same device
+    // and inode, and the same time of last change. As the time may not move
+    // for a change made soon after another (see
+    // FileBackend::changeTimeSettles), it is kept only if the folder had not
+    // changed for that long when it was listed.
 
 private:
     // What this scope already read of path, if anything.
     std::shared_ptr<const FolderContents> reused(const QString& path) const;
     // Keeps what was read of path for the rest of the scope, if one is alive.
     void keep(const QString& path, const std::shared_ptr<const FolderContents>& contents);
+    // The last listing read by path, as a fresh copy, when it still holds
+    // for the folder now open with this status (see listingsReused()).
+    std::shared_ptr<FolderContents> unchangedListing(const platform::NodeStatus& self) const;
+
+    struct LastListing {
+        std::shared_ptr<const FolderContents> listing;  // holds no descriptor
+        std::int64_t modified = 0;
+    };
+    std::optional<LastListing> lastListing_;
 
     int scopes_ = 0;
     std::uint64_t scope_ = 0;        // the outermost scope alive; 0 when none is
     std::uint64_t scopesBegun_ = 0;  // so that no two scopes share a number
     long diskReads_ = 0;
+    long listingsReused_ = 0;
     // Paths hash by their UTF-16 units: cheaper than Qt's seeded hash, and
     // the keys are the disk's own names, chosen by no one to collide.
     struct PathHash {

@@ -2,9 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -92,6 +94,7 @@ NodeStatus statusOf(const struct stat& st) {
     status.inode = st.st_ino;
     status.size = static_cast<std::uint64_t>(st.st_size);
     status.mode = st.st_mode;
+    status.modified = std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec;
     return status;
 }
 
@@ -383,6 +386,36 @@ std::error_code FileBackend::statusInFolder(const Descriptor& folder, QByteArray
     }
     out = statusOf(st);
     return {};
+}
+
+std::optional<std::int64_t> FileBackend::changeTimeSettles(const Descriptor& folder,
+                                                           const NodeStatus& status) const {
+    struct statfs filesystem {};
+    if (::fstatfs(folder.get(), &filesystem) != 0) {
+        return std::nullopt;
+    }
+    // Filesystems of this machine's kernel, whose times come from its clock.
+    switch (static_cast<std::uint32_t>(filesystem.f_type)) {
+        case EXT4_SUPER_MAGIC:  // ext2 and ext3 too
+        case XFS_SUPER_MAGIC:
+        case BTRFS_SUPER_MAGIC:
+        case F2FS_SUPER_MAGIC:
+        case TMPFS_MAGIC:
+        case OVERLAYFS_SUPER_MAGIC:
+        case MSDOS_SUPER_MAGIC:
+        case EXFAT_SUPER_MAGIC:
+        case ISOFS_SUPER_MAGIC:
+        case UDF_SUPER_MAGIC:
+        case SQUASHFS_MAGIC:
+            break;
+        default:
+            return std::nullopt;
+    }
+    // A time with a fraction of a second was kept finer than a second (the
+    // clock's tick is at most 10 ms); a whole second may be all the
+    // filesystem keeps, or FAT's two.
+    constexpr std::int64_t kSecond = 1'000'000'000;
+    return status.modified % kSecond != 0 ? kSecond / 10 : 2 * kSecond;
 }
 
 bool FileBackend::servesAnyThread() const {

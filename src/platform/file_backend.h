@@ -73,6 +73,8 @@ struct NodeStatus {
     ino_t inode = 0;
     std::uint64_t size = 0;
     mode_t mode = 0;
+    // When its contents last changed (mtime), in nanoseconds since the epoch.
+    std::int64_t modified = 0;
 };
 
 struct FolderEntry {
@@ -158,6 +160,16 @@ public:
                                                          QByteArrayView name,
                                                          const QByteArray& path,
                                                          NodeStatus& out) const;
+
+    // How long after a change to an open folder its time of last change
+    // (status.modified, as statusOfOpen() gave it) is sure to move on the
+    // next change: filesystems keep the time to a granularity (seconds on
+    // some, two seconds on FAT) and take it from a clock that lags by up to
+    // a tick. Nothing where the time proves nothing: filesystems whose times
+    // may come from another machine's clock (network and user-space ones),
+    // or of a kind not known here.
+    virtual std::optional<std::int64_t> changeTimeSettles(const Descriptor& folder,
+                                                          const NodeStatus& status) const;
 
     // Whether the folder can be listed and entered (read and search permission).
     virtual bool canEnterFolder(const QByteArray& path) const;

@@ -1,8 +1,12 @@
 // The four list components and the change rules that chain them.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -14,6 +18,8 @@
 #include "finder/folder_reader.h"
 #include "finder/result_list.h"
 #include "finder_fixture.h"
+#include "platform/file_backend.h"
+#include "platform/system.h"
 
 namespace kob::finder {
 namespace {
@@ -132,6 +138,92 @@ TEST_F(FolderListTest, ReadsEachFolderOnceWhileAReuseScopeLasts) {
     ASSERT_EQ(folders.setPath(u"C:\\b"), com::S_OK);
     EXPECT_EQ(folders.listCount(), 2);  // read afresh once the scope is over
     EXPECT_EQ(reader.diskReads() - before, 3);
+}
+
+// A folder's time of last change, and setting it (to the nanosecond).
+timespec changeTimeOf(const QByteArray& posix) {
+    struct stat st {};
+    EXPECT_EQ(::stat(posix.constData(), &st), 0);
+    return st.st_mtim;
+}
+void setChangeTime(const QByteArray& posix, timespec modified) {
+    const timespec times[2] = {{0, UTIME_OMIT}, modified};
+    EXPECT_EQ(::utimensat(AT_FDCWD, posix.constData(), times, 0), 0);
+}
+
+TEST_F(FolderListTest, AFolderReadByPathAgainIsListedAgainUnlessItIsTheSameAndUnchanged) {
+    {
+        platform::Descriptor root;
+        platform::NodeStatus status;
+        const platform::FileBackend& files = platform::system().files();
+        ASSERT_FALSE(files.openFolder(test.posix(""), root));
+        ASSERT_FALSE(files.statusOfOpen(root, test.posix(""), status));
+        if (!files.changeTimeSettles(root, status)) {
+            GTEST_SKIP()
+                << "the test folder's filesystem keeps no time that proves a folder unchanged";
+        }
+    }
+    // An hour ago, with a fraction of a second as fine-grained times have.
+    const timespec longAgo{::time(nullptr) - 3600, 123'456'789};
+    struct Case {
+        const char* name;
+        bool changedLongAgo;  // else just now, before the first read
+        std::function<void(const QByteArray& folder, timespec firstSeen)> change;
+        bool reused;
+        QStringList files;
+    };
+    const std::vector<Case> cases = {
+        {"unchanged", true, [](const QByteArray&, timespec) {}, true, {u"one"_qs}},
+        {"a file added",
+         true,
+         [&](const QByteArray& folder, timespec) {
+             QFile(QFile::decodeName(folder + "/late")).open(QIODevice::WriteOnly);
+         },
+         false,
+         {u"late"_qs, u"one"_qs}},
+        {"another folder in its place, with its time",
+         true,
+         [&](const QByteArray& folder, timespec firstSeen) {
+             ASSERT_EQ(::rename(folder.constData(), QByteArray(folder + "-old").constData()), 0);
+             ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+             QFile(QFile::decodeName(folder + "/other")).open(QIODevice::WriteOnly);
+             setChangeTime(folder, firstSeen);
+         },
+         false,
+         {u"other"_qs}},
+        // Changed again so soon after the change before the first read that
+        // the time did not move: the first listing proves nothing.
+        {"changed just before and again",
+         false,
+         [&](const QByteArray& folder, timespec firstSeen) {
+             QFile(QFile::decodeName(folder + "/late")).open(QIODevice::WriteOnly);
+             setChangeTime(folder, firstSeen);
+         },
+         false,
+         {u"late"_qs, u"one"_qs}},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray name = "case" + QByteArray::number(++number);
+        makeFiles({QByteArray("c/" + name + "/one").constData()});
+        const QByteArray folder = test.posix("c/" + name);
+        if (c.changedLongAgo) {
+            setChangeTime(folder, longAgo);
+        }
+        const timespec firstSeen = changeTimeOf(folder);
+        const QString path = u"C:\\"_qs + QString::fromLatin1(name);
+        std::shared_ptr<const FolderContents> first;
+        ASSERT_EQ(reader.read(path, first), com::S_OK);
+        ASSERT_EQ(first->files(), QStringList{u"one"_qs});
+        c.change(folder, firstSeen);
+        const long reusedBefore = reader.listingsReused();
+        std::shared_ptr<const FolderContents> again;
+        ASSERT_EQ(reader.read(path, again), com::S_OK);
+        EXPECT_EQ(reader.listingsReused() - reusedBefore, c.reused ? 1 : 0);
+        EXPECT_EQ(again->files(), c.files);
+        EXPECT_NE(again, first);  // a copy of its own, holding its own descriptor
+    }
 }
 
 class FileListTest : public FinderTest {

@@ -6,6 +6,8 @@
 #include <QFile>
 
 #include "platform/file_attributes.h"
+#include "platform/file_backend.h"
+#include "platform/system.h"
 #include "support/test_system.h"
 
 namespace kob::platform {
@@ -127,6 +129,38 @@ TEST(Files, ABigFileIsReadWholeAndItsBufferServesTheNext) {
     EXPECT_EQ(bytes, QByteArray("C:\\one\r\n"));
     ASSERT_FALSE(readWholeFile(u"D:\\big.kobt", bytes));
     EXPECT_TRUE(bytes == big);
+}
+
+TEST(Files, AFolderTimeSettlesAfterWhatItsFilesystemKeepsOfIt) {
+    TestSystem test;
+    test.writeFile("d/x", QByteArray());
+    const FileBackend& files = system().files();
+    Descriptor folder;
+    NodeStatus status;
+    ASSERT_FALSE(files.openFolder(test.posix("d"), folder));
+    ASSERT_FALSE(files.statusOfOpen(folder, test.posix("d"), status));
+    EXPECT_GT(status.modified, 0);
+
+    // The times of a filesystem the kernel makes up prove nothing.
+    Descriptor proc;
+    ASSERT_FALSE(files.openFolder("/proc", proc));
+    EXPECT_EQ(files.changeTimeSettles(proc, status), std::nullopt);
+
+    if (!files.changeTimeSettles(folder, status)) {
+        GTEST_SKIP() << "the test folder's filesystem is not one whose times prove anything";
+    }
+    struct Case {
+        std::int64_t modified;
+        std::int64_t settles;
+    };
+    const Case cases[] = {
+        {1'700'000'000'123'456'789, 100'000'000},    // kept finer than a second
+        {1'700'000'000'000'000'000, 2'000'000'000},  // maybe kept to seconds, or FAT's two
+    };
+    for (const Case& c : cases) {
+        status.modified = c.modified;
+        EXPECT_EQ(files.changeTimeSettles(folder, status), c.settles) << c.modified;
+    }
 }
 
 TEST(Files, AFailingReplaceLeavesTheFormerFileAndNoTemporary) {
