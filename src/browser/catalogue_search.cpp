@@ -58,8 +58,7 @@ public:
                 QString firstCharacters;
                 firstCharacters.reserve(got);
                 for (const HitSpan& hit : hits_) {
-                    const QString first = hitLineFirstCharacter(volume_, hit, scan.encoding());
-                    firstCharacters.append(first.size() == 1 ? first[0] : QChar(u'\uFFFD'));
+                    firstCharacters.append(hitLineFirstUnit(volume_, hit, scan.encoding()));
                     if (utf8) {
                         lines_.append(prefix, scan.hitBytes(hit));
                     } else {

@@ -34,4 +34,16 @@ QString hitLineFirstCharacter(QByteArrayView volume, HitSpan hit, VolumeEncoding
     return decoded(volume.sliced(start, hit.start - start), encoding);
 }
 
+QChar hitLineFirstUnit(QByteArrayView volume, HitSpan hit, VolumeEncoding encoding) {
+    const qsizetype at = hit.start - 1;
+    // One ASCII byte right after a line feed (or the start) is the character
+    // in either encoding.
+    if (at >= 0 && static_cast<unsigned char>(volume[at]) < 0x80 && volume[at] != '\n' &&
+        (at == 0 || volume[at - 1] == '\n')) {
+        return QChar(static_cast<char16_t>(volume[at]));
+    }
+    const QString first = hitLineFirstCharacter(volume, hit, encoding);
+    return first.size() == 1 ? first[0] : QChar(u'\uFFFD');
+}
+
 }  // namespace kob::browser

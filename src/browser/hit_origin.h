@@ -17,5 +17,9 @@ QString hitLineText(QByteArrayView volume, HitSpan hit, VolumeEncoding encoding)
 
 // The first character of the hit's line, decoded by the volume's encoding.
 QString hitLineFirstCharacter(QByteArrayView volume, HitSpan hit, VolumeEncoding encoding);
+// The same as one UTF-16 unit: U+FFFD where the character takes two units or
+// there is none. Without an allocation when it is ASCII, as most are: it is
+// asked for every hit of a search.
+QChar hitLineFirstUnit(QByteArrayView volume, HitSpan hit, VolumeEncoding encoding);
 
 }  // namespace kob::browser

@@ -14,7 +14,12 @@ std::vector<QString> firstCharacters(const QByteArray& volume, const QString& te
     scan.next(SearchText(text), 100, hits);
     std::vector<QString> out;
     for (const HitSpan& hit : hits) {
-        out.push_back(hitLineFirstCharacter(volume, hit, scan.encoding()));
+        const QString first = hitLineFirstCharacter(volume, hit, scan.encoding());
+        // What the window keeps of it: one unit, U+FFFD for anything else.
+        EXPECT_EQ(hitLineFirstUnit(volume, hit, scan.encoding()),
+                  first.size() == 1 ? first[0] : QChar(u'\uFFFD'))
+            << first.toStdString();
+        out.push_back(first);
     }
     return out;
 }
@@ -25,6 +30,9 @@ TEST(HitOrigin, TheDriveLetterOrWhateverCharacterStartsTheLine) {
     // Not UTF-8: Windows-1252, one byte per character.
     EXPECT_EQ(firstCharacters("C:\\a\r\n\xE9:\\a\xFF\r\n", u"a"_qs),
               (std::vector<QString>{u"C"_qs, u"\u00E9"_qs}));
+    // The first line, and lines among empty ones.
+    EXPECT_EQ(firstCharacters("aa\r\nC:\\x\r\n\n\r\nxa\r\n", u"a"_qs),
+              (std::vector<QString>{u"a"_qs, u"x"_qs}));
 }
 
 }  // namespace
