@@ -1,6 +1,7 @@
 #include "text_width.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -35,6 +36,30 @@ char32_t decodeAt(QByteArrayView utf8, qsizetype& at) {
 
 }  // namespace
 
+// Kept for each character once measured; only the first use of a character
+// goes to the font.
+inline double TextWidth::advance(char32_t c) const {
+    if (c < 0x10000) {
+        const float known = advances_[c];
+        if (known >= 0) {
+            return static_cast<double>(known);
+        }
+    }
+    return measuredAdvance(c);
+}
+
+double TextWidth::measuredAdvance(char32_t c) const {
+    if (c >= 0x10000) {
+        return 2 * advance(0xD800);  // as its two halves in a QString
+    }
+    // Half a surrogate pair has no advance of its own: take the widest.
+    const QChar unit(static_cast<char16_t>(c));
+    const auto measured = static_cast<float>(unit.isSurrogate() ? metrics_.maxWidth()
+                                                                : metrics_.horizontalAdvance(unit));
+    advances_[c] = measured;
+    return static_cast<double>(measured);
+}
+
 TextWidth::TextWidth(const QFont& font) : metrics_(font), advances_(0x10000, -1.0F) {
     for (std::size_t c = 0; c < asciiAdvances_.size(); ++c) {
         asciiAdvances_[c] = static_cast<float>(advance(char32_t(c)));
@@ -43,26 +68,40 @@ TextWidth::TextWidth(const QFont& font) : metrics_(font), advances_(0x10000, -1.
 }
 
 double TextWidth::estimateBound(QByteArrayView utf8) const {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080U;
+    const char* const data = utf8.data();
+    const qsizetype size = utf8.size();
+    qsizetype otherBytes = 0;
     double others = 0;
-    qsizetype ascii = 0;
-    for (qsizetype at = 0; at < utf8.size();) {
-        if (at + 8 <= utf8.size()) {
+    for (qsizetype at = 0; at < size;) {
+        // ASCII eight bytes at a time, up to the first other byte.
+        while (at + 8 <= size) {
             std::uint64_t word = 0;
-            std::memcpy(&word, utf8.data() + at, sizeof word);
-            if ((word & 0x8080808080808080U) == 0) {
-                ascii += 8;
+            std::memcpy(&word, data + at, sizeof word);
+            const std::uint64_t high = word & kHighBits;
+            if (high == 0) {
                 at += 8;
                 continue;
             }
+            if constexpr (std::endian::native == std::endian::little) {
+                at += std::countr_zero(high) / 8;
+            } else {
+                at += std::countl_zero(high) / 8;
+            }
+            break;
         }
-        if (static_cast<unsigned char>(utf8[at]) < 0x80) {
-            ++ascii;
-            ++at;
-        } else {
-            others += advance(decodeAt(utf8, at));
+        if (at == size) {
+            break;
         }
+        if (static_cast<unsigned char>(data[at]) < 0x80) {
+            ++at;  // one of the last few bytes
+            continue;
+        }
+        const qsizetype from = at;
+        others += advance(decodeAt(utf8, at));
+        otherBytes += at - from;
     }
-    return double(ascii) * widestAsciiAdvance_ + others;
+    return double(size - otherBytes) * widestAsciiAdvance_ + others;
 }
 
 double TextWidth::exact(const QString& text) const {
@@ -79,20 +118,6 @@ double TextWidth::estimate(const QString& text) const {
 
 double TextWidth::upperBound(const QString& text) const {
     return upperBoundOf(estimate(text));
-}
-
-double TextWidth::advance(char32_t c) const {
-    if (c >= 0x10000) {
-        return 2 * advance(0xD800);  // as its two halves in a QString
-    }
-    float& advance = advances_[c];
-    if (advance < 0) {
-        // Half a surrogate pair has no advance of its own: take the widest.
-        const QChar unit(static_cast<char16_t>(c));
-        advance = static_cast<float>(unit.isSurrogate() ? metrics_.maxWidth()
-                                                        : metrics_.horizontalAdvance(unit));
-    }
-    return static_cast<double>(advance);
 }
 
 double TextWidth::estimateUtf8(QByteArrayView utf8) const {

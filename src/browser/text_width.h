@@ -53,6 +53,7 @@ public:
 
 private:
     double advance(char32_t c) const;
+    double measuredAdvance(char32_t c) const;
 
     QFontMetricsF metrics_;
     std::array<float, 128> asciiAdvances_{};  // filled at once: most characters are ASCII
