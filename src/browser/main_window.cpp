@@ -285,6 +285,7 @@ void MainWindow::Form_Load() {
     volumes_->clear();
     origins_.clear();
     results_->clear();
+    results_->releaseSpare();
     widestVolume_ = 0;
     for (const QString& file : fileList_) {
         const QString title = catalog::displayTitle(file);
@@ -553,6 +554,7 @@ void MainWindow::serviceWindow() {
 }
 
 void MainWindow::searchEnded() {
+    results_->releaseSpare();
     lastPaint_.invalidate();
     setLiveParts(true);
 }

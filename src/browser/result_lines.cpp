@@ -43,6 +43,15 @@ void ResultLines::append(const ResultLines& lines) {
     }
 }
 
+void ResultLines::releaseSpare() {
+    if (text_.capacity() > 2 * text_.size()) {
+        text_.squeeze();
+    }
+    if (ends_.capacity() > 2 * ends_.size()) {
+        ends_.shrink_to_fit();
+    }
+}
+
 void ResultLines::clear() {
     text_.resize(0);  // keeps its memory for the next lines
     ends_.clear();

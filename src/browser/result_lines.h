@@ -15,8 +15,9 @@ class ResultLines {
 public:
     qsizetype count() const { return std::ssize(ends_); }
     bool isEmpty() const { return ends_.empty(); }
-    // The bytes of all lines together.
+    // The bytes of all lines together, and the room kept for them.
     qsizetype byteCount() const { return text_.size(); }
+    qsizetype byteCapacity() const { return text_.capacity(); }
 
     // A line's UTF-8 bytes, valid until the lines change.
     QByteArrayView utf8(qsizetype index) const {
@@ -34,6 +35,9 @@ public:
 
     // Empties the lines, keeping the memory for the next ones.
     void clear();
+    // Gives back the memory kept beyond what the lines hold, where it is more
+    // than they hold.
+    void releaseSpare();
 
 private:
     QByteArray text_;

@@ -66,8 +66,12 @@ float ResultListModel::widestWidth() const {
     return static_cast<float>(std::min(widestPixels_ * twipsPerPixel_, kWidestTwips));
 }
 
+void ResultListModel::releaseSpare() {
+    lines_.releaseSpare();
+}
+
 void ResultListModel::clear() {
-    lines_ = ResultLines();  // its memory goes too: the last search may have been big
+    lines_.clear();
     candidates_ = {};
     widestPixels_ = 0;
     floorPixels_ = 0;

@@ -33,7 +33,13 @@ public:
     float widestWidth() const;
 
     void append(const ResultLines& lines);
+    // Empties the list, keeping its memory for the lines that come next: a
+    // search that follows another grows into the room the last one made.
     void clear();
+    // Gives back the memory kept beyond what the lines need, where it is more
+    // than they need: when a search ends, so that a big search's memory does
+    // not outlive it.
+    void releaseSpare();
 
 Q_SIGNALS:
     void changed();

@@ -32,6 +32,29 @@ TEST(ResultLines, KeepLinesAsUtf8WhateverTheirEncoding) {
     EXPECT_EQ(lines.utf8(4), "xy");
 }
 
+TEST(ResultLines, KeepTheirRoomWhenClearedAndGiveBackWhatTheyDoNotUse) {
+    const QByteArray path(100, 'p');
+    ResultLines lines;
+    for (int i = 0; i < 10'000; ++i) {
+        lines.append("[A]", path);
+    }
+    const qsizetype room = lines.byteCapacity();
+    ASSERT_GE(room, lines.byteCount());
+    lines.clear();
+    lines.append("[A]", path);
+    EXPECT_EQ(lines.byteCapacity(), room);  // a search after a search grows into it
+    lines.releaseSpare();
+    EXPECT_LT(lines.byteCapacity(), 4 * 103);
+    EXPECT_EQ(lines.utf8(0), QByteArray("[A]" + path));
+    // Room the lines use for the most part is kept.
+    for (int i = 0; i < 100; ++i) {
+        lines.append("[A]", path);
+    }
+    const qsizetype used = lines.byteCapacity();
+    lines.releaseSpare();
+    EXPECT_EQ(lines.byteCapacity(), used);
+}
+
 // Lines of widths from a few characters to thousands, in any order: the
 // widest width is what measuring every line exactly gives.
 TEST(ResultListModel, WidestWidthIsTheWidestExactWidth) {
