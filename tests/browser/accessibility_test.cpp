@@ -15,11 +15,11 @@
 
 #include "browser/extent_list_view.h"
 #include "browser/main_window.h"
-#include "platform/ui/picture_box.h"
 #include "browser/result_lines.h"
 #include "browser/result_list_model.h"
 #include "browser/result_list_view.h"
 #include "catalog/volumes.h"
+#include "platform/ui/picture_box.h"
 #include "support/scripted_message_boxes.h"
 #include "support/test_system.h"
 
