@@ -9,16 +9,20 @@
 // walk, the copy into the window's list, the save dialog (answered as soon
 // as it opens), the overwrite question (answered Yes) and the writing. The
 // kob side runs the kob tool as a process: "kob index --overwrite D TITLE".
-// Both volumes must come out byte for byte the same.
+// Both volumes must come out byte for byte the same. Also printed: the
+// window from "Begin" to its save dialog's opening (the walk and the copy
+// into the window's list), the measure the target was set in.
 //
 //   index_window_bench [TEMPORARY-PARENT-FOLDER]
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -36,6 +40,9 @@ namespace {
 using kob::bench::bestSeconds;
 using kob::bench::secondsOf;
 
+// From "Begin" to the save dialog's opening, in the last window run.
+double untilSaveDialog = 0;
+
 double indexThroughTheWindow() {
     auto created = kob::indexing::IndexVolumeWindow::create(nullptr);
     if (created.failed()) {
@@ -46,11 +53,14 @@ double indexThroughTheWindow() {
     kob::testing::ScriptedMessageBoxes boxes;
     boxes.answers = {kob::platform::IDYES};  // replace the former run's volume
     kob::testing::ModalScript script;
-    script.then<kob::indexing::SaveDialog>([](kob::indexing::SaveDialog& dialog) {
+    QElapsedTimer sinceBegin;
+    script.then<kob::indexing::SaveDialog>([&](kob::indexing::SaveDialog& dialog) {
+        untilSaveDialog = double(sinceBegin.nsecsElapsed()) / 1e9;
         dialog.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("Window"));
         dialog.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
     });
     window->show();
+    sinceBegin.start();
     const double seconds = secondsOf([&] { window->beginOrStop(); });
     if (boxes.shown.empty() ||
         boxes.shown.back().text != u"The volume has been indexed successfully.") {
@@ -98,7 +108,14 @@ int main(int argc, char** argv) {
 
     const std::string kob = std::string(KOB_TOOL) + " index --overwrite D Tool > /dev/null";
     const double tool = bestSeconds([&] { return indexWithKob(kob); }, 3);
-    const double window = bestSeconds(indexThroughTheWindow, 3);
+    double bestUntilDialog = 1e9;
+    const double window = bestSeconds(
+        [&] {
+            const double seconds = indexThroughTheWindow();
+            bestUntilDialog = std::min(bestUntilDialog, untilSaveDialog);
+            return seconds;
+        },
+        3);
 
     QByteArray fromTool;
     QByteArray fromWindow;
@@ -113,5 +130,7 @@ int main(int argc, char** argv) {
     std::printf("  kob index                          %.3f s\n", tool);
     std::printf("  Index Volume window, Begin to file %.3f s\n", window);
     std::printf("  ratio window / kob index: %.2f (target: at most 1.5)\n", window / tool);
+    std::printf("  Index Volume window, Begin to the save dialog %.3f s, ratio %.2f\n",
+                bestUntilDialog, bestUntilDialog / tool);
     return 0;
 }
