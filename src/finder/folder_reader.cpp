@@ -208,11 +208,13 @@ com::HRESULT FolderReader::read(const QString& path, std::shared_ptr<const Folde
         return error == std::errc::no_such_device ? kDeviceUnavailable : kPathNotFound;
     }
     const platform::FileBackend& files = platform::system().files();
-    // The folder itself: missing, or a file or link standing where a folder
-    // was named, is no folder.
+    // Taken before the folder is looked at, so that what is listed is the
+    // folder as it was at this moment or later.
     const std::int64_t listedAt = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                       std::chrono::system_clock::now().time_since_epoch())
                                       .count();
+    // The folder itself: missing, or a file or link standing where a folder
+    // was named, is no folder.
     platform::Descriptor folder;
     platform::NodeStatus self;
     if (files.openFolder(posix, folder) || files.statusOfOpen(folder, posix, self)) {

@@ -6,7 +6,9 @@
 // time would make a walk quadratic in the number of subfolders. So while a
 // ReuseScope is alive (one walk) each folder is read from the disk once and
 // then handed out again; outside one, and across walks, every read goes to
-// the disk, so a file that appears between two walks is seen.
+// the disk, so a file that appears between two walks is seen (a folder read
+// by its path may take the last such read's listing, but only when the disk
+// shows that the folder has not changed since: see read()).
 
 #include <sys/types.h>
 
@@ -158,6 +160,16 @@ public:
     // The contents of the folder at a full Windows-form path (see
     // folderPathOf). kDeviceUnavailable for a drive that is not ready,
     // kPathNotFound for a folder that does not exist or cannot be read.
+    //
+    // A folder read by its path (where a walk starts, and what the lists
+    // show) is usually read again a moment later: the lists follow each
+    // other to it, and a walk starts from the folder the host has just
+    // shown. So the listing of the last read by path is kept, and serves the
+    // next one while the folder is the very same and unchanged: the same
+    // device and inode, and the same time of last change. As that time may
+    // not move for a change made soon after another (see
+    // FileBackend::changeTimeSettles), a listing is kept only if the folder
+    // had not changed for that long when it was listed.
     com::HRESULT read(const QString& path, std::shared_ptr<const FolderContents>& out);
     // The same for any text folderPathOf takes (a relative path, a drive-list
     // entry, ...); folder is the full path it names. kPathNotFound for text
@@ -201,19 +213,9 @@ public:
 
     // How many folders were read from the disk so far (for tests of reuse).
     long diskReads() const { return diskReads_; }
-    // How many of those reads found the folder's listing unchanged since the
-    // last read by path, and took it from there (see read()).
+    // How many of those reads were reads by path that took the last such
+    // read's listing (see read()).
     long listingsReused() const { return listingsReused_; }
-
-    // A folder read by its path (where a walk starts, and what the lists
-    // show) is usually read again a moment later: the lists follow each
-    // other to it, and a walk starts from the folder the host has just
-    // shown. Its listing is kept after each such read, and serves the next
-    // one while the folder is the very same and unchanged: the same device
-    // and inode, and the same time of last change. As the time may not move
-    // for a change made soon after another (see
-    // FileBackend::changeTimeSettles), it is kept only if the folder had not
-    // changed for that long when it was listed.
 
 private:
     // What this scope already read of path, if anything.
