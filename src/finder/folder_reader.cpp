@@ -1,5 +1,6 @@
 #include "folder_reader.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <new>
@@ -220,10 +221,7 @@ com::HRESULT FolderReader::read(const QString& path, std::shared_ptr<const Folde
     if (files.openFolder(posix, folder) || files.statusOfOpen(folder, posix, self)) {
         return kPathNotFound;
     }
-    std::shared_ptr<FolderContents> contents;
-    if (lastListing_ && lastListing_->listing->posixPath == posix) {
-        contents = unchangedListing(self);
-    }
+    std::shared_ptr<FolderContents> contents = unchangedListing(posix, self);
     if (contents) {
         ++listingsReused_;
     } else {
@@ -233,11 +231,8 @@ com::HRESULT FolderReader::read(const QString& path, std::shared_ptr<const Folde
             com::FAILED(result)) {
             return result;
         }
-        lastListing_.reset();
         const std::optional<std::int64_t> settles = files.changeTimeSettles(folder, self);
-        if (settles && self.modified <= listedAt - *settles) {
-            lastListing_ = LastListing{contents->listingCopy(), self.modified};
-        }
+        keepListing(*contents, self, settles.has_value() && self.modified <= listedAt - *settles);
     }
     contents->scope = scope_;
     // A folder read by its path is where a walk starts: it always holds its
@@ -323,14 +318,35 @@ com::HRESULT FolderReader::readSubfolder(const FolderContents& parent, qsizetype
     return com::S_OK;
 }
 
-std::shared_ptr<FolderContents> FolderReader::unchangedListing(
-    const platform::NodeStatus& self) const {
-    const FolderContents& last = *lastListing_->listing;
-    if (self.device != last.device || self.inode != last.inode ||
-        self.modified != lastListing_->modified) {
+std::shared_ptr<FolderContents> FolderReader::unchangedListing(const QByteArray& posix,
+                                                               const platform::NodeStatus& self) {
+    const auto kept =
+        std::find_if(lastListings_.begin(), lastListings_.end(),
+                     [&](const LastListing& last) { return last.posixPath == posix; });
+    if (kept == lastListings_.end()) {
         return nullptr;
     }
-    return last.listingCopy();
+    const FolderContents& last = *kept->listing;
+    if (self.device != last.device || self.inode != last.inode || self.modified != kept->modified) {
+        return nullptr;
+    }
+    auto copy = last.listingCopy();
+    std::rotate(lastListings_.begin(), kept, kept + 1);  // now the most recent
+    return copy;
+}
+
+void FolderReader::keepListing(const FolderContents& contents, const platform::NodeStatus& self,
+                               bool settled) {
+    std::erase_if(lastListings_,
+                  [&](const LastListing& last) { return last.posixPath == contents.posixPath; });
+    if (!settled) {
+        return;
+    }
+    lastListings_.insert(lastListings_.begin(),
+                         LastListing{contents.posixPath, contents.listingCopy(), self.modified});
+    if (lastListings_.size() > kListingsKept) {
+        lastListings_.pop_back();
+    }
 }
 
 std::size_t FolderReader::PathHash::operator()(const QString& path) const noexcept {

@@ -164,8 +164,9 @@ public:
     // A folder read by its path (where a walk starts, and what the lists
     // show) is usually read again a moment later: the lists follow each
     // other to it, and a walk starts from the folder the host has just
-    // shown. So the listing of the last read by path is kept, and serves the
-    // next one while the folder is the very same and unchanged: the same
+    // shown, and the host may look at another folder in between. So the
+    // listings of the last few reads by path are kept, and each serves the
+    // next read of its path while the folder is the very same and unchanged: the same
     // device and inode, and the same time of last change. As that time may
     // not move for a change made soon after another (see
     // FileBackend::changeTimeSettles), a listing is kept only if the folder
@@ -222,15 +223,24 @@ private:
     std::shared_ptr<const FolderContents> reused(const QString& path) const;
     // Keeps what was read of path for the rest of the scope, if one is alive.
     void keep(const QString& path, const std::shared_ptr<const FolderContents>& contents);
-    // The last listing read by path, as a fresh copy, when it still holds
-    // for the folder now open with this status (see listingsReused()).
-    std::shared_ptr<FolderContents> unchangedListing(const platform::NodeStatus& self) const;
+    // The listing kept of the folder at posix, as a fresh copy, when it
+    // still holds for the folder now open with this status (see read()); it
+    // is then the most recent one kept.
+    std::shared_ptr<FolderContents> unchangedListing(const QByteArray& posix,
+                                                     const platform::NodeStatus& self);
+    // Keeps what a read by path listed, in place of what was kept of that
+    // path, if the folder had settled when it was listed; forgets the
+    // oldest beyond kListingsKept.
+    void keepListing(const FolderContents& contents, const platform::NodeStatus& self,
+                     bool settled);
 
     struct LastListing {
+        QByteArray posixPath;
         std::shared_ptr<const FolderContents> listing;  // holds no descriptor
         std::int64_t modified = 0;
     };
-    std::optional<LastListing> lastListing_;
+    static constexpr std::size_t kListingsKept = 4;
+    std::vector<LastListing> lastListings_;  // the most recent first
 
     int scopes_ = 0;
     std::uint64_t scope_ = 0;        // the outermost scope alive; 0 when none is

@@ -172,8 +172,31 @@ TEST_F(FolderListTest, AFolderReadByPathAgainIsListedAgainUnlessItIsTheSameAndUn
         bool reused;
         QStringList files;
     };
+    // Other folders the host may look at in between: settled ones are kept
+    // too, but only the last few.
+    for (const char* other : {"c/other1/x", "c/other2/x", "c/other3/x", "c/other4/x"}) {
+        makeFiles({other});
+        setChangeTime(test.posix(QByteArray(other).chopped(2)), longAgo);
+    }
+    const auto readOthers = [&](int count) {
+        std::shared_ptr<const FolderContents> other;
+        ASSERT_EQ(reader.read(u"C:\\"_qs, other), com::S_OK);  // changed just now
+        for (int n = 1; n <= count; ++n) {
+            ASSERT_EQ(reader.read(u"C:\\other"_qs + QString::number(n), other), com::S_OK);
+        }
+    };
     const std::vector<Case> cases = {
         {"unchanged", true, [](const QByteArray&, timespec) {}, true, {u"one"_qs}},
+        {"unchanged, three other folders read in between",
+         true,
+         [&](const QByteArray&, timespec) { readOthers(3); },
+         true,
+         {u"one"_qs}},
+        {"unchanged, but four other folders read since",
+         true,
+         [&](const QByteArray&, timespec) { readOthers(4); },
+         false,
+         {u"one"_qs}},
         {"a file added",
          true,
          [&](const QByteArray& folder, timespec) {
