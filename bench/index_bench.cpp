@@ -1,7 +1,9 @@
 // "kob index" end to end (process start to volume written, fsync included)
 // against `find DIR -type f > FILE`, on three trees built at run time in a
 // temporary folder, on a warm cache (each side runs once before it is timed,
-// then the best of three counts, the sides alternating):
+// then five times, the sides alternating; the best counts, and the medians
+// are printed too, as a machine shared with other work makes single runs
+// vary by a tenth or more):
 //   (a) 200,000 files in 20,000 folders;
 //   (b) one folder with 20,000 subfolders, each holding one file;
 //   (c) 1,000,000 files in 50,000 folders.
@@ -18,13 +20,17 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "bench_tree.h"
 
 namespace {
+
+constexpr int kRounds = 5;
 
 void run(const std::string& command) {
     if (std::system(command.c_str()) != 0) {
@@ -40,16 +46,24 @@ void compare(const char* name, const QByteArray& drive, const QByteArray& base) 
         "find '" + drive.toStdString() + "' -type f > '" + base.toStdString() + "/find.txt'";
     run(kob);
     run(find);
-    double bestKob = 1e9;
-    double bestFind = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        bestKob = std::min(bestKob, kob::bench::secondsOf([&] { run(kob); }));
-        bestFind = std::min(bestFind, kob::bench::secondsOf([&] { run(find); }));
+    std::vector<double> kobTimes;
+    std::vector<double> findTimes;
+    for (int round = 0; round < kRounds; ++round) {
+        kobTimes.push_back(kob::bench::secondsOf([&] { run(kob); }));
+        findTimes.push_back(kob::bench::secondsOf([&] { run(find); }));
     }
+    std::sort(kobTimes.begin(), kobTimes.end());
+    std::sort(findTimes.begin(), findTimes.end());
+    const double bestKob = kobTimes.front();
+    const double bestFind = findTimes.front();
+    const double medianKob = kobTimes[kRounds / 2];
+    const double medianFind = findTimes[kRounds / 2];
     rusage children{};
     getrusage(RUSAGE_CHILDREN, &children);
     std::printf("%s\n  kob index %.3f s, find %.3f s, ratio %.2f (target: at most 1)\n", name,
                 bestKob, bestFind, bestKob / bestFind);
+    std::printf("  medians: kob index %.3f s, find %.3f s, ratio %.2f\n", medianKob, medianFind,
+                medianKob / medianFind);
     std::printf("  largest peak memory of a child so far: %.1f MB\n",
                 double(children.ru_maxrss) / 1024);
     std::fflush(stdout);
