@@ -1,12 +1,11 @@
 #include "about_box.h"
 
-#include <dlfcn.h>
-
-#include <QByteArray>
 #include <QCoreApplication>
-#include <QFile>
+#include <QString>
+#include <memory>
 
 #include "about_module.h"
+#include "platform/com/library_loader.h"
 #include "platform/com/server.h"
 
 namespace kob::finder {
@@ -20,19 +19,19 @@ about_module::ShowFunction loadModule(com::HRESULT& failure) {
         failure = com::CO_E_DLLNOTFOUND;
         return nullptr;
     }
-    const QByteArray file =
-        QFile::encodeName(library->first(library->lastIndexOf(u'/') + 1)) + about_module::kFileName;
-    void* const handle = ::dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (handle == nullptr) {
-        failure =
-            QFile::exists(QFile::decodeName(file)) ? com::CO_E_ERRORINDLL : com::CO_E_DLLNOTFOUND;
+    const QString file =
+        library->first(library->lastIndexOf(u'/') + 1) + QLatin1StringView(about_module::kFileName);
+    std::unique_ptr<com::Library> module;
+    about_module::ShowFunction show = nullptr;
+    com::Outcome outcome = com::Library::load(file, module);
+    if (outcome.succeeded()) {
+        outcome = module->entryPoint(about_module::kShowEntry, show);
+    }
+    if (outcome.failed()) {
+        failure = outcome.result;
         return nullptr;
     }
-    const auto show =
-        reinterpret_cast<about_module::ShowFunction>(::dlsym(handle, about_module::kShowEntry));
-    if (show == nullptr) {
-        failure = com::CO_E_ERRORINDLL;
-    }
+    module->pin();
     return show;
 }
 
