@@ -221,7 +221,9 @@ com::HRESULT FolderReader::read(const QString& path, std::shared_ptr<const Folde
     if (files.openFolder(posix, folder) || files.statusOfOpen(folder, posix, self)) {
         return kPathNotFound;
     }
-    std::shared_ptr<FolderContents> contents = unchangedListing(posix, self);
+    const std::optional<platform::FileBackend::ChangeProof> proof = files.changeProof(folder, self);
+    std::shared_ptr<FolderContents> contents =
+        proof ? unchangedListing(posix, self, *proof) : nullptr;
     if (contents) {
         ++listingsReused_;
     } else {
@@ -231,8 +233,7 @@ com::HRESULT FolderReader::read(const QString& path, std::shared_ptr<const Folde
             com::FAILED(result)) {
             return result;
         }
-        const std::optional<std::int64_t> settles = files.changeTimeSettles(folder, self);
-        keepListing(*contents, self, settles.has_value() && self.modified <= listedAt - *settles);
+        keepListing(*contents, self, proof, listedAt);
     }
     contents->scope = scope_;
     // A folder read by its path is where a walk starts: it always holds its
@@ -318,16 +319,19 @@ com::HRESULT FolderReader::readSubfolder(const FolderContents& parent, qsizetype
     return com::S_OK;
 }
 
-std::shared_ptr<FolderContents> FolderReader::unchangedListing(const QByteArray& posix,
-                                                               const platform::NodeStatus& self) {
+std::shared_ptr<FolderContents> FolderReader::unchangedListing(
+    const QByteArray& posix, const platform::NodeStatus& self,
+    const platform::FileBackend::ChangeProof& proof) {
     const auto kept =
-        std::find_if(lastListings_.begin(), lastListings_.end(),
-                     [&](const LastListing& last) { return last.posixPath == posix; });
+        std::find_if(lastListings_.begin(), lastListings_.end(), [&](const LastListing& last) {
+            return last.listing != nullptr && last.posixPath == posix;
+        });
     if (kept == lastListings_.end()) {
         return nullptr;
     }
     const FolderContents& last = *kept->listing;
-    if (self.device != last.device || self.inode != last.inode || self.modified != kept->modified) {
+    if (proof.mount != kept->mount || self.device != last.device || self.inode != last.inode ||
+        self.modified != kept->modified) {
         return nullptr;
     }
     auto copy = last.listingCopy();
@@ -336,17 +340,25 @@ std::shared_ptr<FolderContents> FolderReader::unchangedListing(const QByteArray&
 }
 
 void FolderReader::keepListing(const FolderContents& contents, const platform::NodeStatus& self,
-                               bool settled) {
-    std::erase_if(lastListings_,
-                  [&](const LastListing& last) { return last.posixPath == contents.posixPath; });
-    if (!settled) {
+                               const std::optional<platform::FileBackend::ChangeProof>& proof,
+                               std::int64_t listedAt) {
+    for (LastListing& last : lastListings_) {
+        if (last.posixPath == contents.posixPath) {
+            last = LastListing{};
+        }
+    }
+    if (!proof || self.modified > listedAt - proof->settlesAfter) {
         return;
     }
-    lastListings_.insert(lastListings_.begin(),
-                         LastListing{contents.posixPath, contents.listingCopy(), self.modified});
-    if (lastListings_.size() > kListingsKept) {
-        lastListings_.pop_back();
+    // A free place, else the oldest, comes first; the others keep their order.
+    auto room = std::find_if(lastListings_.begin(), lastListings_.end(),
+                             [](const LastListing& last) { return last.listing == nullptr; });
+    if (room == lastListings_.end()) {
+        room = lastListings_.end() - 1;
     }
+    std::rotate(lastListings_.begin(), room, room + 1);
+    lastListings_.front() =
+        LastListing{contents.posixPath, contents.listingCopy(), proof->mount, self.modified};
 }
 
 std::size_t FolderReader::PathHash::operator()(const QString& path) const noexcept {

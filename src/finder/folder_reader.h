@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -169,7 +170,7 @@ public:
     // next read of its path while the folder is the very same and unchanged: the same
     // device and inode, and the same time of last change. As that time may
     // not move for a change made soon after another (see
-    // FileBackend::changeTimeSettles), a listing is kept only if the folder
+    // FileBackend::changeProof), a listing is kept only if the folder
     // had not changed for that long when it was listed.
     com::HRESULT read(const QString& path, std::shared_ptr<const FolderContents>& out);
     // The same for any text folderPathOf takes (a relative path, a drive-list
@@ -224,23 +225,27 @@ private:
     // Keeps what was read of path for the rest of the scope, if one is alive.
     void keep(const QString& path, const std::shared_ptr<const FolderContents>& contents);
     // The listing kept of the folder at posix, as a fresh copy, when it
-    // still holds for the folder now open with this status (see read()); it
-    // is then the most recent one kept.
-    std::shared_ptr<FolderContents> unchangedListing(const QByteArray& posix,
-                                                     const platform::NodeStatus& self);
-    // Keeps what a read by path listed, in place of what was kept of that
-    // path, if the folder had settled when it was listed; forgets the
-    // oldest beyond kListingsKept.
+    // still holds for the folder now open with this status and proof (see
+    // read()); it is then the most recent one kept.
+    std::shared_ptr<FolderContents> unchangedListing(
+        const QByteArray& posix, const platform::NodeStatus& self,
+        const platform::FileBackend::ChangeProof& proof);
+    // Keeps what a read by path listed at listedAt, in place of what was
+    // kept of that path, if the proof holds and the folder had settled by
+    // then; in the place of the oldest when all kListingsKept are taken.
     void keepListing(const FolderContents& contents, const platform::NodeStatus& self,
-                     bool settled);
+                     const std::optional<platform::FileBackend::ChangeProof>& proof,
+                     std::int64_t listedAt);
 
     struct LastListing {
         QByteArray posixPath;
         std::shared_ptr<const FolderContents> listing;  // holds no descriptor
+        std::uint64_t mount = 0;
         std::int64_t modified = 0;
     };
     static constexpr std::size_t kListingsKept = 4;
-    std::vector<LastListing> lastListings_;  // the most recent first
+    // The most recent first; a place without a listing is free.
+    std::array<LastListing, kListingsKept> lastListings_;
 
     int scopes_ = 0;
     std::uint64_t scope_ = 0;        // the outermost scope alive; 0 when none is

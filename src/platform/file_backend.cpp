@@ -388,13 +388,14 @@ std::error_code FileBackend::statusInFolder(const Descriptor& folder, QByteArray
     return {};
 }
 
-std::optional<std::int64_t> FileBackend::changeTimeSettles(const Descriptor& folder,
-                                                           const NodeStatus& status) const {
+std::optional<FileBackend::ChangeProof> FileBackend::changeProof(const Descriptor& folder,
+                                                                 const NodeStatus& status) const {
     struct statfs filesystem {};
     if (::fstatfs(folder.get(), &filesystem) != 0) {
         return std::nullopt;
     }
-    // Filesystems of this machine's kernel, whose times come from its clock.
+    // Filesystems of fixed disks and of memory, whose times come from this
+    // machine's clock.
     switch (static_cast<std::uint32_t>(filesystem.f_type)) {
         case EXT4_SUPER_MAGIC:  // ext2 and ext3 too
         case XFS_SUPER_MAGIC:
@@ -402,20 +403,22 @@ std::optional<std::int64_t> FileBackend::changeTimeSettles(const Descriptor& fol
         case F2FS_SUPER_MAGIC:
         case TMPFS_MAGIC:
         case OVERLAYFS_SUPER_MAGIC:
-        case MSDOS_SUPER_MAGIC:
-        case EXFAT_SUPER_MAGIC:
-        case ISOFS_SUPER_MAGIC:
-        case UDF_SUPER_MAGIC:
-        case SQUASHFS_MAGIC:
             break;
         default:
             return std::nullopt;
     }
+    struct statx mount {};
+    if (::statx(folder.get(), "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_MNT_ID, &mount) !=
+            0 ||
+        (mount.stx_mask & STATX_MNT_ID) == 0) {
+        return std::nullopt;
+    }
     // A time with a fraction of a second was kept finer than a second (the
     // clock's tick is at most 10 ms); a whole second may be all the
-    // filesystem keeps, or FAT's two.
+    // filesystem keeps.
     constexpr std::int64_t kSecond = 1'000'000'000;
-    return status.modified % kSecond != 0 ? kSecond / 10 : 2 * kSecond;
+    return ChangeProof{mount.stx_mnt_id,
+                       status.modified % kSecond != 0 ? kSecond / 10 : 2 * kSecond};
 }
 
 bool FileBackend::servesAnyThread() const {

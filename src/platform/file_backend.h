@@ -161,15 +161,24 @@ public:
                                                          const QByteArray& path,
                                                          NodeStatus& out) const;
 
-    // How long after a change to an open folder its time of last change
-    // (status.modified, as statusOfOpen() gave it) is sure to move on the
-    // next change: filesystems keep the time to a granularity (seconds on
-    // some, two seconds on FAT) and take it from a clock that lags by up to
-    // a tick. Nothing where the time proves nothing: filesystems whose times
-    // may come from another machine's clock (network and user-space ones),
-    // or of a kind not known here.
-    virtual std::optional<std::int64_t> changeTimeSettles(const Descriptor& folder,
-                                                          const NodeStatus& status) const;
+    // What shows an open folder unchanged since it was last seen: the same
+    // mount (a new one each time a filesystem is mounted, so a medium
+    // swapped or mounted again is never taken for the one seen before), and
+    // its time of last change (status.modified, as statusOfOpen() gave it)
+    // not moved. That time moves on a change only if the change is made
+    // longer than settlesAfter nanoseconds after the one before:
+    // filesystems keep it to a granularity (seconds on some) and take it
+    // from a clock that lags by up to a tick. Nothing where the time proves
+    // nothing: filesystems whose times may come from another machine's
+    // clock (network and user-space ones), those of removable media (FAT
+    // keeps no time for its root), kinds not known here, and systems that do
+    // not tell the mount.
+    struct ChangeProof {
+        std::uint64_t mount = 0;
+        std::int64_t settlesAfter = 0;
+    };
+    virtual std::optional<ChangeProof> changeProof(const Descriptor& folder,
+                                                   const NodeStatus& status) const;
 
     // Whether the folder can be listed and entered (read and search permission).
     virtual bool canEnterFolder(const QByteArray& path) const;

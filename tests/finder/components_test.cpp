@@ -158,7 +158,7 @@ TEST_F(FolderListTest, AFolderReadByPathAgainIsListedAgainUnlessItIsTheSameAndUn
         const platform::FileBackend& files = platform::system().files();
         ASSERT_FALSE(files.openFolder(test.posix(""), root));
         ASSERT_FALSE(files.statusOfOpen(root, test.posix(""), status));
-        if (!files.changeTimeSettles(root, status)) {
+        if (!files.changeProof(root, status)) {
             GTEST_SKIP()
                 << "the test folder's filesystem keeps no time that proves a folder unchanged";
         }
@@ -195,6 +195,11 @@ TEST_F(FolderListTest, AFolderReadByPathAgainIsListedAgainUnlessItIsTheSameAndUn
         {"unchanged, but four other folders read since",
          true,
          [&](const QByteArray&, timespec) { readOthers(4); },
+         false,
+         {u"one"_qs}},
+        {"unchanged, but the drive mounted again",
+         true,
+         [&](const QByteArray&, timespec) { ++test.files().remounts; },
          false,
          {u"one"_qs}},
         {"a file added",

@@ -131,7 +131,7 @@ TEST(Files, ABigFileIsReadWholeAndItsBufferServesTheNext) {
     EXPECT_TRUE(bytes == big);
 }
 
-TEST(Files, AFolderTimeSettlesAfterWhatItsFilesystemKeepsOfIt) {
+TEST(Files, AFolderChangeIsProvedOnTheSameMountAfterWhatItsFilesystemKeepsOfTime) {
     TestSystem test;
     test.writeFile("d/x", QByteArray());
     const FileBackend& files = system().files();
@@ -144,22 +144,33 @@ TEST(Files, AFolderTimeSettlesAfterWhatItsFilesystemKeepsOfIt) {
     // The times of a filesystem the kernel makes up prove nothing.
     Descriptor proc;
     ASSERT_FALSE(files.openFolder("/proc", proc));
-    EXPECT_EQ(files.changeTimeSettles(proc, status), std::nullopt);
+    EXPECT_EQ(files.changeProof(proc, status), std::nullopt);
 
-    if (!files.changeTimeSettles(folder, status)) {
+    const std::optional<FileBackend::ChangeProof> proof = files.changeProof(folder, status);
+    if (!proof) {
         GTEST_SKIP() << "the test folder's filesystem is not one whose times prove anything";
     }
     struct Case {
         std::int64_t modified;
-        std::int64_t settles;
+        std::int64_t settlesAfter;
     };
     const Case cases[] = {
         {1'700'000'000'123'456'789, 100'000'000},    // kept finer than a second
-        {1'700'000'000'000'000'000, 2'000'000'000},  // maybe kept to seconds, or FAT's two
+        {1'700'000'000'000'000'000, 2'000'000'000},  // maybe kept to whole seconds
     };
     for (const Case& c : cases) {
         status.modified = c.modified;
-        EXPECT_EQ(files.changeTimeSettles(folder, status), c.settles) << c.modified;
+        const std::optional<FileBackend::ChangeProof> given = files.changeProof(folder, status);
+        ASSERT_TRUE(given);
+        EXPECT_EQ(given->settlesAfter, c.settlesAfter) << c.modified;
+        EXPECT_EQ(given->mount, proof->mount);
+    }
+    // Another filesystem is another mount.
+    Descriptor memory;
+    if (!files.openFolder("/dev/shm", memory)) {
+        if (const auto other = files.changeProof(memory, status)) {
+            EXPECT_NE(other->mount, proof->mount);
+        }
     }
 }
 

@@ -69,6 +69,17 @@ public:
     bool servesAnyThread() const override {
         return anyThread && (!beforeFolderRead || hookRunsOnAnyThread);
     }
+    // Added to the mount number every folder's changeProof() gives: a test
+    // mounts the drives again by raising it.
+    std::uint64_t remounts = 0;
+    std::optional<ChangeProof> changeProof(const platform::Descriptor& folder,
+                                           const platform::NodeStatus& status) const override {
+        std::optional<ChangeProof> proof = FileBackend::changeProof(folder, status);
+        if (proof) {
+            proof->mount += remounts;
+        }
+        return proof;
+    }
     // Runs before each rename, with its two paths.
     std::function<void(const QByteArray& from, const QByteArray& to)> beforeRename;
     // The folders syncFolder() flushed, in order.
