@@ -69,6 +69,12 @@ bool hasAvx2() {
     return supported;
 }
 
+bool hasAvx512() {
+    static const bool supported =
+        __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
+    return supported;
+}
+
 namespace {
 
 qsizetype findCandidateSse2From(const std::uint8_t* data, qsizetype from, qsizetype end,
@@ -140,6 +146,88 @@ __attribute__((target("avx2"))) qsizetype findCandidateAvx2From(const std::uint8
     return -1;
 }
 
+#define KOB_AVX512 __attribute__((target("avx512f,avx512bw")))
+
+// The lowest count bits set, count < 64.
+std::uint64_t lowBits(qsizetype count) {
+    return (std::uint64_t{1} << count) - 1;
+}
+
+struct ProbeClassesAvx512 {
+    __m512i firstMask;
+    __m512i firstValue;
+    __m512i secondMask;
+    __m512i secondValue;
+};
+
+// A bit for each of the 64 places where a candidate starts.
+KOB_AVX512 __attribute__((always_inline)) inline __mmask64 probeBlockAvx512(
+    __m512i first, __m512i second, const ProbeClassesAvx512& classes) {
+    const __mmask64 firstPasses =
+        _mm512_cmpeq_epi8_mask(_mm512_and_si512(first, classes.firstMask), classes.firstValue);
+    return _mm512_mask_cmpeq_epi8_mask(firstPasses, _mm512_and_si512(second, classes.secondMask),
+                                       classes.secondValue);
+}
+
+KOB_AVX512 __attribute__((always_inline)) inline __m512i loadAvx512(const std::uint8_t* bytes) {
+    return _mm512_loadu_si512(bytes);
+}
+
+// The bytes of [bytes, bytes + count), count < 64, the others zero; the
+// bytes left out are not read, so they may lie past the end of the data.
+KOB_AVX512 __attribute__((always_inline)) inline __m512i loadPartAvx512(const std::uint8_t* bytes,
+                                                                        qsizetype count) {
+    return _mm512_maskz_loadu_epi8(lowBits(count), bytes);
+}
+
+KOB_AVX512 __attribute__((always_inline)) inline __mmask64 lineBreaksAvx512(__m512i block) {
+    return _mm512_cmpeq_epi8_mask(block, _mm512_set1_epi8('\n')) |
+           _mm512_cmpeq_epi8_mask(block, _mm512_set1_epi8('\r'));
+}
+
+KOB_AVX512 qsizetype findCandidateAvx512From(const std::uint8_t* data, qsizetype from,
+                                             qsizetype end, const Probe& probe,
+                                             qsizetype prefetchAhead) {
+    const ProbeClassesAvx512 classes{
+        _mm512_set1_epi8(asChar(probe.first.mask)), _mm512_set1_epi8(asChar(probe.first.value)),
+        _mm512_set1_epi8(asChar(probe.second.mask)), _mm512_set1_epi8(asChar(probe.second.value))};
+    const std::uint8_t* first = data + probe.firstOffset;
+    const std::uint8_t* second = data + probe.secondOffset;
+    qsizetype p = from;
+    // 128 bytes a round with one branch: candidates are rare.
+    for (; p + 128 <= end; p += 128) {
+        if (prefetchAhead > 0) {
+            prefetch(data + p, prefetchAhead);
+            prefetch(data + p + 64, prefetchAhead);
+        }
+        const __mmask64 low =
+            probeBlockAvx512(loadAvx512(first + p), loadAvx512(second + p), classes);
+        const __mmask64 high =
+            probeBlockAvx512(loadAvx512(first + p + 64), loadAvx512(second + p + 64), classes);
+        if ((low | high) != 0) {
+            return low != 0 ? p + __builtin_ctzll(low) : p + 64 + __builtin_ctzll(high);
+        }
+    }
+    for (; p + 64 <= end; p += 64) {
+        const __mmask64 bits =
+            probeBlockAvx512(loadAvx512(first + p), loadAvx512(second + p), classes);
+        if (bits != 0) {
+            return p + __builtin_ctzll(bits);
+        }
+    }
+    if (p < end) {
+        // Zeros past the end may pass the classes: only the places before it count.
+        const qsizetype count = end - p;
+        const __mmask64 bits = probeBlockAvx512(loadPartAvx512(first + p, count),
+                                                loadPartAvx512(second + p, count), classes) &
+                               lowBits(count);
+        if (bits != 0) {
+            return p + __builtin_ctzll(bits);
+        }
+    }
+    return -1;
+}
+
 }  // namespace
 
 qsizetype findCandidateSse2(const std::uint8_t* data, qsizetype from, qsizetype end,
@@ -181,6 +269,23 @@ __attribute__((target("avx2"))) qsizetype findLineBreakAvx2(const std::uint8_t* 
     return p;
 }
 
+KOB_AVX512 qsizetype findLineBreakAvx512(const std::uint8_t* data, qsizetype from, qsizetype end) {
+    qsizetype p = from;
+    for (; p + 64 <= end; p += 64) {
+        const __mmask64 bits = lineBreaksAvx512(loadAvx512(data + p));
+        if (bits != 0) {
+            return p + __builtin_ctzll(bits);
+        }
+    }
+    if (p < end) {
+        const __mmask64 bits = lineBreaksAvx512(loadPartAvx512(data + p, end - p));
+        if (bits != 0) {
+            return p + __builtin_ctzll(bits);
+        }
+    }
+    return end;
+}
+
 qsizetype findLastLineBreakSse2(const std::uint8_t* data, qsizetype from, qsizetype end) {
     qsizetype p = end;
     for (; p - 16 >= from; p -= 16) {
@@ -214,22 +319,71 @@ __attribute__((target("avx2"))) qsizetype findLastLineBreakAvx2(const std::uint8
     return -1;
 }
 
+KOB_AVX512 qsizetype findLastLineBreakAvx512(const std::uint8_t* data, qsizetype from,
+                                             qsizetype end) {
+    qsizetype p = end;
+    for (; p - 64 >= from; p -= 64) {
+        const __mmask64 bits = lineBreaksAvx512(loadAvx512(data + p - 64));
+        if (bits != 0) {
+            return p - 64 + 63 - __builtin_clzll(bits);
+        }
+    }
+    if (p > from) {
+        const __mmask64 bits = lineBreaksAvx512(loadPartAvx512(data + from, p - from));
+        if (bits != 0) {
+            return from + 63 - __builtin_clzll(bits);
+        }
+    }
+    return -1;
+}
+
+qsizetype findCandidateAvx512(const std::uint8_t* data, qsizetype from, qsizetype end,
+                              const Probe& probe) {
+    return findCandidateAvx512From(data, from, end, probe, 0);
+}
+
+#undef KOB_AVX512
+
 }  // namespace simd
+
+namespace {
+
+// The widest implementation the processor runs, chosen once.
+struct Scans {
+    qsizetype (*findCandidate)(const std::uint8_t*, qsizetype, qsizetype, const Probe&, qsizetype);
+    qsizetype (*findLineBreak)(const std::uint8_t*, qsizetype, qsizetype);
+    qsizetype (*findLastLineBreak)(const std::uint8_t*, qsizetype, qsizetype);
+};
+
+Scans widestScans() {
+    if (simd::hasAvx512()) {
+        return {simd::findCandidateAvx512From, simd::findLineBreakAvx512,
+                simd::findLastLineBreakAvx512};
+    }
+    if (simd::hasAvx2()) {
+        return {simd::findCandidateAvx2From, simd::findLineBreakAvx2, simd::findLastLineBreakAvx2};
+    }
+    return {simd::findCandidateSse2From, simd::findLineBreakSse2, simd::findLastLineBreakSse2};
+}
+
+const Scans& scans() {
+    static const Scans chosen = widestScans();
+    return chosen;
+}
+
+}  // namespace
 
 qsizetype findCandidate(const std::uint8_t* data, qsizetype from, qsizetype end, const Probe& probe,
                         qsizetype prefetchAhead) {
-    return simd::hasAvx2() ? simd::findCandidateAvx2From(data, from, end, probe, prefetchAhead)
-                           : simd::findCandidateSse2From(data, from, end, probe, prefetchAhead);
+    return scans().findCandidate(data, from, end, probe, prefetchAhead);
 }
 
 qsizetype findLineBreak(const std::uint8_t* data, qsizetype from, qsizetype end) {
-    return simd::hasAvx2() ? simd::findLineBreakAvx2(data, from, end)
-                           : simd::findLineBreakSse2(data, from, end);
+    return scans().findLineBreak(data, from, end);
 }
 
 qsizetype findLastLineBreak(const std::uint8_t* data, qsizetype from, qsizetype end) {
-    return simd::hasAvx2() ? simd::findLastLineBreakAvx2(data, from, end)
-                           : simd::findLastLineBreakSse2(data, from, end);
+    return scans().findLastLineBreak(data, from, end);
 }
 
 bool containsBytes(const std::uint8_t* data, qsizetype size, const std::uint8_t* sequence,

@@ -1,6 +1,7 @@
 #pragma once
-// The byte scans under the catalogue search, vectorised: AVX2 where the
-// processor has it (chosen once at run time), SSE2 otherwise.
+// The byte scans under the catalogue search, vectorised: AVX-512 (its byte
+// instructions) or AVX2 where the processor has them, chosen once at run
+// time, SSE2 otherwise.
 
 #include <QtGlobal>
 #include <cstdint>
@@ -57,7 +58,13 @@ qsizetype findLineBreakSse2(const std::uint8_t* data, qsizetype from, qsizetype 
 qsizetype findLineBreakAvx2(const std::uint8_t* data, qsizetype from, qsizetype end);
 qsizetype findLastLineBreakSse2(const std::uint8_t* data, qsizetype from, qsizetype end);
 qsizetype findLastLineBreakAvx2(const std::uint8_t* data, qsizetype from, qsizetype end);
+qsizetype findCandidateAvx512(const std::uint8_t* data, qsizetype from, qsizetype end,
+                              const Probe& probe);
+qsizetype findLineBreakAvx512(const std::uint8_t* data, qsizetype from, qsizetype end);
+qsizetype findLastLineBreakAvx512(const std::uint8_t* data, qsizetype from, qsizetype end);
 bool hasAvx2();
+// AVX-512 with its byte and word instructions (AVX512BW).
+bool hasAvx512();
 }  // namespace simd
 
 }  // namespace kob::browser

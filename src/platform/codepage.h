@@ -23,7 +23,7 @@ KOB_PLATFORM_EXPORT bool isValidUtf8Text(QByteArrayView bytes);
 
 // The ways isValidUtf8Text can check, plainest first; it takes the last one
 // the processor can run. Each can be called directly, so tests cover them all.
-enum class Utf8Check { Plain, Avx2 };
+enum class Utf8Check { Plain, Avx2, Avx512 };
 KOB_PLATFORM_EXPORT bool canCheckUtf8With(Utf8Check check);
 KOB_PLATFORM_EXPORT bool isValidUtf8TextWith(Utf8Check check, QByteArrayView bytes);
 

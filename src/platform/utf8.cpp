@@ -275,7 +275,107 @@ __attribute__((target("avx2"))) bool isValidUtf8(const unsigned char* bytes, qsi
 
 }  // namespace avx2
 
+// The same check 64 bytes at a time. The tables are looked up within each
+// 16-byte lane, as with AVX2; only the bytes before each byte cross lanes.
+namespace avx512 {
+
+#define KOB_AVX512 __attribute__((target("avx512f,avx512bw"), always_inline)) inline
+
+struct Checker {
+    __m512i error;
+    __m512i previous;
+    __m512i previousIncomplete;
+};
+
+KOB_AVX512 __m512i table16(const std::array<char, 16>& table) {
+    // The zero-masking forms: GCC 12 warns of the others' undefined start.
+    return _mm512_maskz_broadcast_i32x4(
+        0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
+}
+
+KOB_AVX512 __m512i highHalves(__m512i bytes) {
+    return _mm512_and_si512(_mm512_srli_epi16(bytes, 4), _mm512_set1_epi8(0x0F));
+}
+
+// For each byte of input, the byte `distance` places before it in the text:
+// each lane is joined to the lane before it (the previous block's last lane
+// for the first), then shifted.
+template <int distance>
+KOB_AVX512 __m512i before(__m512i input, __m512i previous) {
+    return _mm512_alignr_epi8(input, _mm512_maskz_alignr_epi64(0xFF, input, previous, 6),
+                              16 - distance);
+}
+
+// Subtracted (saturating) from a block: non-zero where a lead byte needs
+// more bytes than the block has left.
+KOB_AVX512 __m512i incompleteLimits() {
+    return _mm512_set_epi8(static_cast<char>(0xC0 - 1), static_cast<char>(0xE0 - 1),
+                           static_cast<char>(0xF0 - 1), -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                           -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                           -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                           -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+}
+
+KOB_AVX512 void check(Checker& checker, __m512i input) {
+    const __m512i previous1 = before<1>(input, checker.previous);
+    const __m512i special = _mm512_and_si512(
+        _mm512_and_si512(_mm512_shuffle_epi8(table16(tables::kByte1High), highHalves(previous1)),
+                         _mm512_shuffle_epi8(table16(tables::kByte1Low),
+                                             _mm512_and_si512(previous1, _mm512_set1_epi8(0x0F)))),
+        _mm512_shuffle_epi8(table16(tables::kByte2High), highHalves(input)));
+    const __m512i third = _mm512_subs_epu8(before<2>(input, checker.previous),
+                                           _mm512_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+    const __m512i fourth = _mm512_subs_epu8(before<3>(input, checker.previous),
+                                            _mm512_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+    const __m512i mustContinue = _mm512_and_si512(_mm512_or_si512(third, fourth),
+                                                  _mm512_set1_epi8(tables::kTwoContinuations));
+    checker.error = _mm512_or_si512(checker.error, _mm512_xor_si512(mustContinue, special));
+    checker.previousIncomplete = _mm512_subs_epu8(input, incompleteLimits());
+    checker.previous = input;
+}
+
+KOB_AVX512 bool failed(const Checker& checker) {
+    return _mm512_test_epi8_mask(checker.error, checker.error) != 0;
+}
+
+#undef KOB_AVX512
+
+__attribute__((target("avx512f,avx512bw"))) bool isValidUtf8(const unsigned char* bytes,
+                                                             qsizetype size) {
+    Checker checker{_mm512_setzero_si512(), _mm512_setzero_si512(), _mm512_setzero_si512()};
+    qsizetype at = 0;
+    for (; at + 64 <= size; at += 64) {
+        _mm_prefetch(
+            reinterpret_cast<const char*>(bytes + std::min(at + avx2::kPrefetchAhead, size - 1)),
+            _MM_HINT_T0);
+        const __m512i block = _mm512_loadu_si512(bytes + at);
+        if (_mm512_movepi8_mask(block) == 0) {
+            // All ASCII: right unless the block before ended inside a sequence.
+            checker.error = _mm512_or_si512(checker.error, checker.previousIncomplete);
+            checker.previousIncomplete = _mm512_setzero_si512();
+            checker.previous = block;
+        } else {
+            check(checker, block);
+        }
+        if (failed(checker)) {
+            return false;
+        }
+    }
+    if (at < size) {
+        // The rest, padded with ASCII; the bytes past the end are not read.
+        const __mmask64 rest = (std::uint64_t{1} << (size - at)) - 1;
+        check(checker, _mm512_maskz_loadu_epi8(rest, bytes + at));
+    }
+    checker.error = _mm512_or_si512(checker.error, checker.previousIncomplete);
+    return !failed(checker);
+}
+
+}  // namespace avx512
+
 Utf8Check bestUtf8Check() {
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
+        return Utf8Check::Avx512;
+    }
     return __builtin_cpu_supports("avx2") ? Utf8Check::Avx2 : Utf8Check::Plain;
 }
 
@@ -288,8 +388,15 @@ bool canCheckUtf8With(Utf8Check check) {
 
 bool isValidUtf8TextWith(Utf8Check check, QByteArrayView text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    return check == Utf8Check::Avx2 ? avx2::isValidUtf8(bytes, text.size())
-                                    : isValidUtf8Scalar(bytes, text.size());
+    switch (check) {
+        case Utf8Check::Avx512:
+            return avx512::isValidUtf8(bytes, text.size());
+        case Utf8Check::Avx2:
+            return avx2::isValidUtf8(bytes, text.size());
+        case Utf8Check::Plain:
+            break;
+    }
+    return isValidUtf8Scalar(bytes, text.size());
 }
 
 bool isValidUtf8(QByteArrayView text) {

@@ -480,7 +480,8 @@ TEST(SearchEngine, TellsTheEncodingLikeAStrictUtf8Check) {
                                       "\xC3\xA9\xA9",
                                       "\xE2\x82\xAC\x80"};
     std::vector<platform::Utf8Check> checks;
-    for (const auto check : {platform::Utf8Check::Plain, platform::Utf8Check::Avx2}) {
+    for (const auto check :
+         {platform::Utf8Check::Plain, platform::Utf8Check::Avx2, platform::Utf8Check::Avx512}) {
         if (platform::canCheckUtf8With(check)) {
             checks.push_back(check);
         }
@@ -509,6 +510,32 @@ TEST(SearchEngine, TellsTheEncodingLikeAStrictUtf8Check) {
     EXPECT_LT(invalid, 5000);
 }
 
+// A sequence cut short just before a block of plain ASCII: the vector checks
+// skip such blocks, so the cut must still be seen at every place in a block.
+TEST(SearchEngine, TellsASequenceCutShortBeforeARunOfAscii) {
+    const QByteArray whole[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
+    for (const auto check :
+         {platform::Utf8Check::Plain, platform::Utf8Check::Avx2, platform::Utf8Check::Avx512}) {
+        if (!platform::canCheckUtf8With(check)) {
+            continue;
+        }
+        for (const QByteArray& sequence : whole) {
+            for (qsizetype cut = 1; cut < sequence.size(); ++cut) {
+                for (int before = 0; before < 200; ++before) {
+                    const QByteArray ascii(before, 'a');
+                    const QByteArray after(300, 'b');
+                    const QByteArray cutShort = ascii + sequence.first(cut) + after;
+                    const QByteArray complete = ascii + sequence + after;
+                    ASSERT_FALSE(platform::isValidUtf8TextWith(check, cutShort))
+                        << int(check) << " " << before << " " << cut;
+                    ASSERT_TRUE(platform::isValidUtf8TextWith(check, complete))
+                        << int(check) << " " << before;
+                }
+            }
+        }
+    }
+}
+
 TEST(ByteSearch, VectorScansAgreeWithPlainLoops) {
     struct Implementation {
         decltype(&simd::findCandidateSse2) findCandidate;
@@ -520,6 +547,10 @@ TEST(ByteSearch, VectorScansAgreeWithPlainLoops) {
     if (simd::hasAvx2()) {
         implementations.push_back(
             {simd::findCandidateAvx2, simd::findLineBreakAvx2, simd::findLastLineBreakAvx2});
+    }
+    if (simd::hasAvx512()) {
+        implementations.push_back(
+            {simd::findCandidateAvx512, simd::findLineBreakAvx512, simd::findLastLineBreakAvx512});
     }
     QRandomGenerator random(9);
     for (int round = 0; round < 3000; ++round) {
