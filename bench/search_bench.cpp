@@ -9,6 +9,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QString>
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "browser/search_engine.h"
 #include "catalogue_generator.h"
@@ -121,6 +124,27 @@ void TellEncoding(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 BENCHMARK(TellEncoding)->Unit(benchmark::kMillisecond);
+
+// The machine's yardstick, in the same run: each volume copied with memcpy.
+// The engine's targets were set where this gave 10 to 12 GB/s; on a machine
+// that shares its memory with others, both move together.
+void CopyEveryVolume(benchmark::State& state) {
+    const qint64 bytes = catalogueBytes();
+    qsizetype largest = 0;
+    for (const GeneratedVolume& volume : catalogue()) {
+        largest = std::max(largest, volume.content.size());
+    }
+    std::vector<char> copy(static_cast<std::size_t>(largest));
+    for (auto _ : state) {
+        for (const GeneratedVolume& volume : catalogue()) {
+            std::memcpy(copy.data(), volume.content.constData(),
+                        static_cast<std::size_t>(volume.content.size()));
+            benchmark::DoNotOptimize(copy.data());
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+BENCHMARK(CopyEveryVolume)->Unit(benchmark::kMillisecond);
 
 void Windows1252Volume(benchmark::State& state) {
     const QByteArray& volume = windows1252Volume();
