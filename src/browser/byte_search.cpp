@@ -25,13 +25,6 @@ std::uint32_t bitsOf(int movemask) {
     return static_cast<std::uint32_t>(movemask);
 }
 
-// A hint only: prefetching never faults, even past the end of the data.
-void prefetch(const std::uint8_t* bytes, qsizetype ahead) {
-    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(bytes) +
-                                               static_cast<std::uintptr_t>(ahead)),
-                 _MM_HINT_T1);
-}
-
 struct ProbeClassesAvx2 {
     __m256i firstMask;
     __m256i firstValue;
@@ -75,10 +68,8 @@ bool hasAvx512() {
     return supported;
 }
 
-namespace {
-
-qsizetype findCandidateSse2From(const std::uint8_t* data, qsizetype from, qsizetype end,
-                                const Probe& probe, qsizetype prefetchAhead) {
+qsizetype findCandidateSse2(const std::uint8_t* data, qsizetype from, qsizetype end,
+                            const Probe& probe) {
     const __m128i firstMask = _mm_set1_epi8(asChar(probe.first.mask));
     const __m128i firstValue = _mm_set1_epi8(asChar(probe.first.value));
     const __m128i secondMask = _mm_set1_epi8(asChar(probe.second.mask));
@@ -87,9 +78,6 @@ qsizetype findCandidateSse2From(const std::uint8_t* data, qsizetype from, qsizet
     const std::uint8_t* second = data + probe.secondOffset;
     qsizetype p = from;
     for (; p + 16 <= end; p += 16) {
-        if (prefetchAhead > 0 && (p & 63) < 16) {
-            prefetch(data + p, prefetchAhead);
-        }
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + p));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second + p));
         const __m128i hit =
@@ -108,10 +96,9 @@ qsizetype findCandidateSse2From(const std::uint8_t* data, qsizetype from, qsizet
     return -1;
 }
 
-__attribute__((target("avx2"))) qsizetype findCandidateAvx2From(const std::uint8_t* data,
-                                                                qsizetype from, qsizetype end,
-                                                                const Probe& probe,
-                                                                qsizetype prefetchAhead) {
+__attribute__((target("avx2"))) qsizetype findCandidateAvx2(const std::uint8_t* data,
+                                                            qsizetype from, qsizetype end,
+                                                            const Probe& probe) {
     const ProbeClassesAvx2 classes{
         _mm256_set1_epi8(asChar(probe.first.mask)), _mm256_set1_epi8(asChar(probe.first.value)),
         _mm256_set1_epi8(asChar(probe.second.mask)), _mm256_set1_epi8(asChar(probe.second.value))};
@@ -120,9 +107,6 @@ __attribute__((target("avx2"))) qsizetype findCandidateAvx2From(const std::uint8
     qsizetype p = from;
     // 64 bytes a round with one branch: candidates are rare.
     for (; p + 64 <= end; p += 64) {
-        if (prefetchAhead > 0) {
-            prefetch(data + p, prefetchAhead);
-        }
         const __m256i low = probeBlockAvx2(first + p, second + p, classes);
         const __m256i high = probeBlockAvx2(first + p + 32, second + p + 32, classes);
         if (!_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high))) {
@@ -147,6 +131,8 @@ __attribute__((target("avx2"))) qsizetype findCandidateAvx2From(const std::uint8
 }
 
 #define KOB_AVX512 __attribute__((target("avx512f,avx512bw")))
+
+namespace {
 
 // The lowest count bits set, count < 64.
 std::uint64_t lowBits(qsizetype count) {
@@ -185,9 +171,10 @@ KOB_AVX512 __attribute__((always_inline)) inline __mmask64 lineBreaksAvx512(__m5
            _mm512_cmpeq_epi8_mask(block, _mm512_set1_epi8('\r'));
 }
 
-KOB_AVX512 qsizetype findCandidateAvx512From(const std::uint8_t* data, qsizetype from,
-                                             qsizetype end, const Probe& probe,
-                                             qsizetype prefetchAhead) {
+}  // namespace
+
+KOB_AVX512 qsizetype findCandidateAvx512(const std::uint8_t* data, qsizetype from, qsizetype end,
+                                         const Probe& probe) {
     const ProbeClassesAvx512 classes{
         _mm512_set1_epi8(asChar(probe.first.mask)), _mm512_set1_epi8(asChar(probe.first.value)),
         _mm512_set1_epi8(asChar(probe.second.mask)), _mm512_set1_epi8(asChar(probe.second.value))};
@@ -196,10 +183,6 @@ KOB_AVX512 qsizetype findCandidateAvx512From(const std::uint8_t* data, qsizetype
     qsizetype p = from;
     // 128 bytes a round with one branch: candidates are rare.
     for (; p + 128 <= end; p += 128) {
-        if (prefetchAhead > 0) {
-            prefetch(data + p, prefetchAhead);
-            prefetch(data + p + 64, prefetchAhead);
-        }
         const __mmask64 low =
             probeBlockAvx512(loadAvx512(first + p), loadAvx512(second + p), classes);
         const __mmask64 high =
@@ -226,18 +209,6 @@ KOB_AVX512 qsizetype findCandidateAvx512From(const std::uint8_t* data, qsizetype
         }
     }
     return -1;
-}
-
-}  // namespace
-
-qsizetype findCandidateSse2(const std::uint8_t* data, qsizetype from, qsizetype end,
-                            const Probe& probe) {
-    return findCandidateSse2From(data, from, end, probe, 0);
-}
-
-qsizetype findCandidateAvx2(const std::uint8_t* data, qsizetype from, qsizetype end,
-                            const Probe& probe) {
-    return findCandidateAvx2From(data, from, end, probe, 0);
 }
 
 qsizetype findLineBreakSse2(const std::uint8_t* data, qsizetype from, qsizetype end) {
@@ -337,11 +308,6 @@ KOB_AVX512 qsizetype findLastLineBreakAvx512(const std::uint8_t* data, qsizetype
     return -1;
 }
 
-qsizetype findCandidateAvx512(const std::uint8_t* data, qsizetype from, qsizetype end,
-                              const Probe& probe) {
-    return findCandidateAvx512From(data, from, end, probe, 0);
-}
-
 #undef KOB_AVX512
 
 }  // namespace simd
@@ -350,20 +316,20 @@ namespace {
 
 // The widest implementation the processor runs, chosen once.
 struct Scans {
-    qsizetype (*findCandidate)(const std::uint8_t*, qsizetype, qsizetype, const Probe&, qsizetype);
+    qsizetype (*findCandidate)(const std::uint8_t*, qsizetype, qsizetype, const Probe&);
     qsizetype (*findLineBreak)(const std::uint8_t*, qsizetype, qsizetype);
     qsizetype (*findLastLineBreak)(const std::uint8_t*, qsizetype, qsizetype);
 };
 
 Scans widestScans() {
     if (simd::hasAvx512()) {
-        return {simd::findCandidateAvx512From, simd::findLineBreakAvx512,
+        return {simd::findCandidateAvx512, simd::findLineBreakAvx512,
                 simd::findLastLineBreakAvx512};
     }
     if (simd::hasAvx2()) {
-        return {simd::findCandidateAvx2From, simd::findLineBreakAvx2, simd::findLastLineBreakAvx2};
+        return {simd::findCandidateAvx2, simd::findLineBreakAvx2, simd::findLastLineBreakAvx2};
     }
-    return {simd::findCandidateSse2From, simd::findLineBreakSse2, simd::findLastLineBreakSse2};
+    return {simd::findCandidateSse2, simd::findLineBreakSse2, simd::findLastLineBreakSse2};
 }
 
 const Scans& scans() {
@@ -373,9 +339,9 @@ const Scans& scans() {
 
 }  // namespace
 
-qsizetype findCandidate(const std::uint8_t* data, qsizetype from, qsizetype end, const Probe& probe,
-                        qsizetype prefetchAhead) {
-    return scans().findCandidate(data, from, end, probe, prefetchAhead);
+qsizetype findCandidate(const std::uint8_t* data, qsizetype from, qsizetype end,
+                        const Probe& probe) {
+    return scans().findCandidate(data, from, end, probe);
 }
 
 qsizetype findLineBreak(const std::uint8_t* data, qsizetype from, qsizetype end) {

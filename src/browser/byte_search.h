@@ -31,12 +31,8 @@ struct Probe {
 
 // The first candidate p with from <= p < end, or -1. Reads bytes up to
 // end - 1 + the larger offset, which the caller keeps inside the data.
-//
-// With prefetchAhead > 0 it also asks memory for the bytes that far beyond
-// those it reads, as it goes (never reading them): a caller that goes on
-// there next finds them in the cache, fetched while it was busy here.
-qsizetype findCandidate(const std::uint8_t* data, qsizetype from, qsizetype end, const Probe& probe,
-                        qsizetype prefetchAhead = 0);
+qsizetype findCandidate(const std::uint8_t* data, qsizetype from, qsizetype end,
+                        const Probe& probe);
 
 // The first carriage return or line feed in [from, end), or end.
 qsizetype findLineBreak(const std::uint8_t* data, qsizetype from, qsizetype end);

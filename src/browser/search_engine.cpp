@@ -482,10 +482,7 @@ int VolumeScan::scanPattern(const Pattern& pattern, qsizetype end, int maxHits,
     int found = 0;
     qsizetype from = position_;
     while (found < maxHits) {
-        // While this piece is searched in the cache, the next one comes in
-        // from memory.
-        const qsizetype candidate =
-            findCandidate(data_, from, candidatesEnd, pattern.probe, kPieceBytes);
+        const qsizetype candidate = findCandidate(data_, from, candidatesEnd, pattern.probe);
         if (candidate < 0) {
             break;
         }
