@@ -314,14 +314,7 @@ KOB_AVX512 qsizetype findLastLineBreakAvx512(const std::uint8_t* data, qsizetype
 
 namespace {
 
-// The widest implementation the processor runs, chosen once.
-struct Scans {
-    qsizetype (*findCandidate)(const std::uint8_t*, qsizetype, qsizetype, const Probe&);
-    qsizetype (*findLineBreak)(const std::uint8_t*, qsizetype, qsizetype);
-    qsizetype (*findLastLineBreak)(const std::uint8_t*, qsizetype, qsizetype);
-};
-
-Scans widestScans() {
+ByteScans widestScans() {
     if (simd::hasAvx512()) {
         return {simd::findCandidateAvx512, simd::findLineBreakAvx512,
                 simd::findLastLineBreakAvx512};
@@ -332,24 +325,24 @@ Scans widestScans() {
     return {simd::findCandidateSse2, simd::findLineBreakSse2, simd::findLastLineBreakSse2};
 }
 
-const Scans& scans() {
-    static const Scans chosen = widestScans();
+}  // namespace
+
+const ByteScans& byteScans() {
+    static const ByteScans chosen = widestScans();
     return chosen;
 }
 
-}  // namespace
-
 qsizetype findCandidate(const std::uint8_t* data, qsizetype from, qsizetype end,
                         const Probe& probe) {
-    return scans().findCandidate(data, from, end, probe);
+    return byteScans().findCandidate(data, from, end, probe);
 }
 
 qsizetype findLineBreak(const std::uint8_t* data, qsizetype from, qsizetype end) {
-    return scans().findLineBreak(data, from, end);
+    return byteScans().findLineBreak(data, from, end);
 }
 
 qsizetype findLastLineBreak(const std::uint8_t* data, qsizetype from, qsizetype end) {
-    return scans().findLastLineBreak(data, from, end);
+    return byteScans().findLastLineBreak(data, from, end);
 }
 
 bool containsBytes(const std::uint8_t* data, qsizetype size, const std::uint8_t* sequence,

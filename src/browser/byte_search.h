@@ -29,6 +29,16 @@ struct Probe {
     ByteClass second;
 };
 
+// The scans below, as the widest implementation the processor runs, chosen
+// once: a caller in a hot loop keeps the table and calls through it.
+struct ByteScans {
+    qsizetype (*findCandidate)(const std::uint8_t* data, qsizetype from, qsizetype end,
+                               const Probe& probe);
+    qsizetype (*findLineBreak)(const std::uint8_t* data, qsizetype from, qsizetype end);
+    qsizetype (*findLastLineBreak)(const std::uint8_t* data, qsizetype from, qsizetype end);
+};
+const ByteScans& byteScans();
+
 // The first candidate p with from <= p < end, or -1. Reads bytes up to
 // end - 1 + the larger offset, which the caller keeps inside the data.
 qsizetype findCandidate(const std::uint8_t* data, qsizetype from, qsizetype end,

@@ -330,7 +330,9 @@ const QString& SearchText::foldedText() const {
 }
 
 VolumeScan::VolumeScan(QByteArrayView volume)
-    : volume_(volume), data_(reinterpret_cast<const std::uint8_t*>(volume.data())) {
+    : volume_(volume),
+      data_(reinterpret_cast<const std::uint8_t*>(volume.data())),
+      scans_(&byteScans()) {
     for (qsizetype start = 0; start < volume_.size();) {
         const qsizetype end = start + kPieceBytes >= volume_.size()
                                   ? volume_.size()
@@ -462,7 +464,7 @@ int VolumeScan::scanLines(const SearchPlan* plan, qsizetype end, int maxHits,
         position_ == 0 || data_[position_ - 1] == '\n' ? position_ : nextLineStart(position_);
     int found = 0;
     while (found < maxHits && lineStart < end) {
-        const qsizetype lineEnd = findLineBreak(data_, lineStart, end);
+        const qsizetype lineEnd = scans_->findLineBreak(data_, lineStart, end);
         if (lineEnd > lineStart &&
             (plan == nullptr || lineHolds(lineStart, lineEnd, plan->folded))) {
             addHit(lineStart, lineEnd, hits);
@@ -482,7 +484,8 @@ int VolumeScan::scanPattern(const Pattern& pattern, qsizetype end, int maxHits,
     int found = 0;
     qsizetype from = position_;
     while (found < maxHits) {
-        const qsizetype candidate = findCandidate(data_, from, candidatesEnd, pattern.probe);
+        const qsizetype candidate =
+            scans_->findCandidate(data_, from, candidatesEnd, pattern.probe);
         if (candidate < 0) {
             break;
         }
@@ -559,7 +562,7 @@ std::optional<VolumeScan::Match> VolumeScan::matchAround(const CodePointPattern&
 bool VolumeScan::takeMatch(Match match, std::vector<HitSpan>& hits) {
     // The last line break before the match: a line feed starts its line, a
     // carriage return ends the line's text before the match.
-    const qsizetype lastBreak = findLastLineBreak(data_, position_, match.start);
+    const qsizetype lastBreak = scans_->findLastLineBreak(data_, position_, match.start);
     qsizetype lineStart = -1;
     if (lastBreak >= 0) {
         lineStart = data_[lastBreak] == '\n' ? lastBreak + 1 : -1;
@@ -570,7 +573,7 @@ bool VolumeScan::takeMatch(Match match, std::vector<HitSpan>& hits) {
         position_ = nextLineStart(match.start);
         return false;
     }
-    const qsizetype lineEnd = findLineBreak(data_, match.end, volume_.size());
+    const qsizetype lineEnd = scans_->findLineBreak(data_, match.end, volume_.size());
     addHit(lineStart, lineEnd, hits);
     position_ = lineEnd;
     return true;

@@ -34,6 +34,8 @@ namespace kob::browser {
 
 enum class VolumeEncoding { Utf8, Windows1252 };
 
+struct ByteScans;
+
 namespace detail {
 struct BytePattern;
 struct CodePointPattern;
@@ -131,6 +133,7 @@ private:
 
     QByteArrayView volume_;
     const std::uint8_t* data_;
+    const ByteScans* scans_;
     std::vector<Piece> pieces_;
     // The encoding is told piece by piece: the pieces before this one are
     // valid UTF-8; the encoding is known once all are, or one is not.
