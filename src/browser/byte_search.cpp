@@ -332,19 +332,6 @@ const ByteScans& byteScans() {
     return chosen;
 }
 
-qsizetype findCandidate(const std::uint8_t* data, qsizetype from, qsizetype end,
-                        const Probe& probe) {
-    return byteScans().findCandidate(data, from, end, probe);
-}
-
-qsizetype findLineBreak(const std::uint8_t* data, qsizetype from, qsizetype end) {
-    return byteScans().findLineBreak(data, from, end);
-}
-
-qsizetype findLastLineBreak(const std::uint8_t* data, qsizetype from, qsizetype end) {
-    return byteScans().findLastLineBreak(data, from, end);
-}
-
 bool containsBytes(const std::uint8_t* data, qsizetype size, const std::uint8_t* sequence,
                    qsizetype length) {
     if (length == 0) {
@@ -354,7 +341,7 @@ bool containsBytes(const std::uint8_t* data, qsizetype size, const std::uint8_t*
                       ByteClass::exactly(sequence[length - 1])};
     const qsizetype end = size - length + 1;
     for (qsizetype at = 0; at < end;) {
-        const qsizetype candidate = findCandidate(data, at, end, probe);
+        const qsizetype candidate = byteScans().findCandidate(data, at, end, probe);
         if (candidate < 0) {
             return false;
         }

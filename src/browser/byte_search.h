@@ -29,26 +29,23 @@ struct Probe {
     ByteClass second;
 };
 
-// The scans below, as the widest implementation the processor runs, chosen
-// once: a caller in a hot loop keeps the table and calls through it.
-struct ByteScans {
-    qsizetype (*findCandidate)(const std::uint8_t* data, qsizetype from, qsizetype end,
-                               const Probe& probe);
-    qsizetype (*findLineBreak)(const std::uint8_t* data, qsizetype from, qsizetype end);
-    qsizetype (*findLastLineBreak)(const std::uint8_t* data, qsizetype from, qsizetype end);
-};
-const ByteScans& byteScans();
-
 // The first candidate p with from <= p < end, or -1. Reads bytes up to
 // end - 1 + the larger offset, which the caller keeps inside the data.
-qsizetype findCandidate(const std::uint8_t* data, qsizetype from, qsizetype end,
-                        const Probe& probe);
-
+using FindCandidate = qsizetype (*)(const std::uint8_t* data, qsizetype from, qsizetype end,
+                                    const Probe& probe);
 // The first carriage return or line feed in [from, end), or end.
-qsizetype findLineBreak(const std::uint8_t* data, qsizetype from, qsizetype end);
-
+using FindLineBreak = qsizetype (*)(const std::uint8_t* data, qsizetype from, qsizetype end);
 // The last carriage return or line feed in [from, end), or -1.
-qsizetype findLastLineBreak(const std::uint8_t* data, qsizetype from, qsizetype end);
+using FindLastLineBreak = qsizetype (*)(const std::uint8_t* data, qsizetype from, qsizetype end);
+
+// The scans in the widest implementation the processor runs, chosen once; a
+// caller in a hot loop keeps the table and calls through it.
+struct ByteScans {
+    FindCandidate findCandidate;
+    FindLineBreak findLineBreak;
+    FindLastLineBreak findLastLineBreak;
+};
+const ByteScans& byteScans();
 
 // Whether the sequence occurs in data.
 bool containsBytes(const std::uint8_t* data, qsizetype size, const std::uint8_t* sequence,

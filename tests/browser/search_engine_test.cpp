@@ -537,12 +537,7 @@ TEST(SearchEngine, TellsASequenceCutShortBeforeARunOfAscii) {
 }
 
 TEST(ByteSearch, VectorScansAgreeWithPlainLoops) {
-    struct Implementation {
-        decltype(&simd::findCandidateSse2) findCandidate;
-        decltype(&simd::findLineBreakSse2) findLineBreak;
-        decltype(&simd::findLastLineBreakSse2) findLastLineBreak;
-    };
-    std::vector<Implementation> implementations = {
+    std::vector<ByteScans> implementations = {
         {simd::findCandidateSse2, simd::findLineBreakSse2, simd::findLastLineBreakSse2}};
     if (simd::hasAvx2()) {
         implementations.push_back(
@@ -594,7 +589,7 @@ TEST(ByteSearch, VectorScansAgreeWithPlainLoops) {
             expectedLastBreak = -1;
         }
 
-        for (const Implementation& implementation : implementations) {
+        for (const ByteScans& implementation : implementations) {
             ASSERT_EQ(implementation.findCandidate(data.data(), from, end, probe),
                       expectedCandidate);
             ASSERT_EQ(implementation.findLineBreak(data.data(), from, size), expectedBreak);
