@@ -173,16 +173,19 @@ constexpr std::array<char, 16> kByte2High = {
     kTooShort,
     kTooShort};
 
-// Subtracted (saturating) from a block: non-zero where a lead byte needs
-// more bytes than the block has left.
-constexpr std::array<char, 32> kIncomplete = [] {
-    std::array<char, 32> limits{};
+// Subtracted (saturating) from a block of `width` bytes: non-zero where a
+// lead byte needs more bytes than the block has left.
+template <std::size_t width>
+constexpr std::array<char, width> incompleteLimits() {
+    std::array<char, width> limits{};
     limits.fill(static_cast<char>(0xFF));
-    limits[29] = static_cast<char>(0xF0 - 1);
-    limits[30] = static_cast<char>(0xE0 - 1);
-    limits[31] = static_cast<char>(0xC0 - 1);
+    limits[width - 3] = static_cast<char>(0xF0 - 1);
+    limits[width - 2] = static_cast<char>(0xE0 - 1);
+    limits[width - 1] = static_cast<char>(0xC0 - 1);
     return limits;
-}();
+}
+constexpr std::array<char, 32> kIncomplete = incompleteLimits<32>();
+constexpr std::array<char, 64> kIncomplete64 = incompleteLimits<64>();
 
 }  // namespace tables
 
@@ -306,16 +309,6 @@ KOB_AVX512 __m512i before(__m512i input, __m512i previous) {
                               16 - distance);
 }
 
-// Subtracted (saturating) from a block: non-zero where a lead byte needs
-// more bytes than the block has left.
-KOB_AVX512 __m512i incompleteLimits() {
-    return _mm512_set_epi8(static_cast<char>(0xC0 - 1), static_cast<char>(0xE0 - 1),
-                           static_cast<char>(0xF0 - 1), -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                           -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                           -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                           -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-}
-
 KOB_AVX512 void check(Checker& checker, __m512i input) {
     const __m512i previous1 = before<1>(input, checker.previous);
     const __m512i special = _mm512_and_si512(
@@ -330,7 +323,8 @@ KOB_AVX512 void check(Checker& checker, __m512i input) {
     const __m512i mustContinue = _mm512_and_si512(_mm512_or_si512(third, fourth),
                                                   _mm512_set1_epi8(tables::kTwoContinuations));
     checker.error = _mm512_or_si512(checker.error, _mm512_xor_si512(mustContinue, special));
-    checker.previousIncomplete = _mm512_subs_epu8(input, incompleteLimits());
+    checker.previousIncomplete =
+        _mm512_subs_epu8(input, _mm512_loadu_si512(tables::kIncomplete64.data()));
     checker.previous = input;
 }
 
