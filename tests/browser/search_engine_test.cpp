@@ -452,6 +452,17 @@ TEST(CaseFolding, VariantsAreWhatFoldsToACharacter) {
 
 // --- The encoding check and the byte scans. ---
 
+std::vector<platform::Utf8Check> utf8ChecksThisProcessorRuns() {
+    std::vector<platform::Utf8Check> checks;
+    for (const auto check :
+         {platform::Utf8Check::Plain, platform::Utf8Check::Avx2, platform::Utf8Check::Avx512}) {
+        if (platform::canCheckUtf8With(check)) {
+            checks.push_back(check);
+        }
+    }
+    return checks;
+}
+
 TEST(SearchEngine, TellsTheEncodingLikeAStrictUtf8Check) {
     // Valid and broken sequences at every place of the vector blocks, and
     // long runs of ASCII between them.
@@ -479,13 +490,7 @@ TEST(SearchEngine, TellsTheEncodingLikeAStrictUtf8Check) {
                                       "\xF5\x80\x80\x80",
                                       "\xC3\xA9\xA9",
                                       "\xE2\x82\xAC\x80"};
-    std::vector<platform::Utf8Check> checks;
-    for (const auto check :
-         {platform::Utf8Check::Plain, platform::Utf8Check::Avx2, platform::Utf8Check::Avx512}) {
-        if (platform::canCheckUtf8With(check)) {
-            checks.push_back(check);
-        }
-    }
+    const std::vector<platform::Utf8Check> checks = utf8ChecksThisProcessorRuns();
     QRandomGenerator random(5);
     int invalid = 0;
     for (int round = 0; round < 6000; ++round) {
@@ -514,11 +519,7 @@ TEST(SearchEngine, TellsTheEncodingLikeAStrictUtf8Check) {
 // skip such blocks, so the cut must still be seen at every place in a block.
 TEST(SearchEngine, TellsASequenceCutShortBeforeARunOfAscii) {
     const QByteArray whole[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
-    for (const auto check :
-         {platform::Utf8Check::Plain, platform::Utf8Check::Avx2, platform::Utf8Check::Avx512}) {
-        if (!platform::canCheckUtf8With(check)) {
-            continue;
-        }
+    for (const auto check : utf8ChecksThisProcessorRuns()) {
         for (const QByteArray& sequence : whole) {
             for (qsizetype cut = 1; cut < sequence.size(); ++cut) {
                 for (int before = 0; before < 200; ++before) {
