@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/processor.h"
+
 namespace kob::browser {
 namespace simd {
 namespace {
@@ -56,17 +58,6 @@ __attribute__((always_inline)) inline __m128i lineBreaksSse2(const std::uint8_t*
 }
 
 }  // namespace
-
-bool hasAvx2() {
-    static const bool supported = __builtin_cpu_supports("avx2") != 0;
-    return supported;
-}
-
-bool hasAvx512() {
-    static const bool supported =
-        __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
-    return supported;
-}
 
 qsizetype findCandidateSse2(const std::uint8_t* data, qsizetype from, qsizetype end,
                             const Probe& probe) {
@@ -315,11 +306,11 @@ KOB_AVX512 qsizetype findLastLineBreakAvx512(const std::uint8_t* data, qsizetype
 namespace {
 
 ByteScans widestScans() {
-    if (simd::hasAvx512()) {
+    if (platform::hasFullSpeedAvx512()) {
         return {simd::findCandidateAvx512, simd::findLineBreakAvx512,
                 simd::findLastLineBreakAvx512};
     }
-    if (simd::hasAvx2()) {
+    if (platform::hasAvx2()) {
         return {simd::findCandidateAvx2, simd::findLineBreakAvx2, simd::findLastLineBreakAvx2};
     }
     return {simd::findCandidateSse2, simd::findLineBreakSse2, simd::findLastLineBreakSse2};

@@ -1,6 +1,6 @@
 #pragma once
-// The byte scans under the catalogue search, vectorised: AVX-512 (its byte
-// instructions) or AVX2 where the processor has them, chosen once at run
+// The byte scans under the catalogue search, vectorised: AVX-512 or AVX2
+// where the processor has them (platform/processor.h), chosen once at run
 // time, SSE2 otherwise.
 
 #include <QtGlobal>
@@ -65,9 +65,6 @@ qsizetype findCandidateAvx512(const std::uint8_t* data, qsizetype from, qsizetyp
                               const Probe& probe);
 qsizetype findLineBreakAvx512(const std::uint8_t* data, qsizetype from, qsizetype end);
 qsizetype findLastLineBreakAvx512(const std::uint8_t* data, qsizetype from, qsizetype end);
-bool hasAvx2();
-// AVX-512 with its byte and word instructions (AVX512BW).
-bool hasAvx512();
 }  // namespace simd
 
 }  // namespace kob::browser

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "codepage.h"
+#include "processor.h"
 
 namespace kob::platform {
 
@@ -367,10 +368,10 @@ __attribute__((target("avx512f,avx512bw"))) bool isValidUtf8(const unsigned char
 }  // namespace avx512
 
 Utf8Check bestUtf8Check() {
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
+    if (hasFullSpeedAvx512()) {
         return Utf8Check::Avx512;
     }
-    return __builtin_cpu_supports("avx2") ? Utf8Check::Avx2 : Utf8Check::Plain;
+    return hasAvx2() ? Utf8Check::Avx2 : Utf8Check::Plain;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "browser/byte_search.h"
 #include "browser/case_folding_table.h"
 #include "platform/codepage.h"
+#include "platform/processor.h"
 #include "support/reference_search.h"
 
 namespace kob::browser {
@@ -540,11 +541,11 @@ TEST(SearchEngine, TellsASequenceCutShortBeforeARunOfAscii) {
 TEST(ByteSearch, VectorScansAgreeWithPlainLoops) {
     std::vector<ByteScans> implementations = {
         {simd::findCandidateSse2, simd::findLineBreakSse2, simd::findLastLineBreakSse2}};
-    if (simd::hasAvx2()) {
+    if (platform::hasAvx2()) {
         implementations.push_back(
             {simd::findCandidateAvx2, simd::findLineBreakAvx2, simd::findLastLineBreakAvx2});
     }
-    if (simd::hasAvx512()) {
+    if (platform::hasFullSpeedAvx512()) {
         implementations.push_back(
             {simd::findCandidateAvx512, simd::findLineBreakAvx512, simd::findLastLineBreakAvx512});
     }
